@@ -192,9 +192,9 @@ void RegistryStore::WatchIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (db_) {
     const auto due = lastUse_ + letGoAfter_;
-    if (const auto now = std::chrono::steady_clock::now(); now >= due) {
+    if (std::chrono::steady_clock::now() >= due) {
       ReleaseLocked();  // what was read stays kept: the file is the same one when it is opened again
-      lastLetGo_ = now;
+      lettingGo_ = true;
       break;
     }
     idle_.wait_until(lock, due);
@@ -212,9 +212,8 @@ LONG RegistryStore::EnsureOpenLocked() {
   AttachChangesLocked();
   lastUse_ = std::chrono::steady_clock::now();
   if (db_) return ERROR_SUCCESS;
-  // Back soon after the engine was let go: it is kept longer from now on.
-  if (lastLetGo_.time_since_epoch().count() && lastUse_ - lastLetGo_ < letGoAfter_ * kSoonFactor)
-    letGoAfter_ = std::min<std::chrono::milliseconds>(letGoAfter_ * 2, kLongestLetGoAfter);
+  // Needed again after it was let go: it is kept longer from now on.
+  if (lettingGo_) letGoAfter_ = std::min<std::chrono::milliseconds>(letGoAfter_ * 2, kLongestLetGoAfter);
   // Two processes opening a new or rollback-journal file at once can each hold a read lock while both ask to
   // write (switching to WAL, laying out the tables); SQLite then refuses one at once rather than wait, so the
   // whole open is retried within the busy timeout.

@@ -106,12 +106,12 @@ class RegistryStore {
 
   void Close();
   // The database engine is let go (its code and memory leave the process) once the store has not been used
-  // for a while, keeping what was read; the next read of something not kept, or write, loads it again. The
-  // while is kFirstLetGoAfter at first and doubles, up to kLongestLetGoAfter, each time the store is used again
-  // within kSoonFactor times the while after a let-go: a process that keeps coming back soon keeps the engine.
+  // for a while, keeping what was read; the next read of something not kept, or write, loads it again (a few
+  // milliseconds). The while is kFirstLetGoAfter at first and doubles, up to kLongestLetGoAfter, each time the
+  // engine is loaded again: a process that needs it only at start lets it go at once, one that keeps needing
+  // it loads it seldom.
   static constexpr std::chrono::milliseconds kFirstLetGoAfter{10};
-  static constexpr std::chrono::milliseconds kLongestLetGoAfter{1000};
-  static constexpr int kSoonFactor = 10;
+  static constexpr std::chrono::milliseconds kLongestLetGoAfter{10000};
   void SetBusyTimeout(DWORD ms);
   std::string Path();
   // SetDamagedRegistryAside (win/registry.h).
@@ -162,7 +162,7 @@ class RegistryStore {
   bool newer_ = false;   // the last open found a database of a newer format
   bool atExitRegistered_ = false;
   std::chrono::steady_clock::time_point lastUse_;  // the start of the last call that used the database
-  std::chrono::steady_clock::time_point lastLetGo_;
+  bool lettingGo_ = false;  // the engine was let go before
   std::chrono::milliseconds letGoAfter_ = kFirstLetGoAfter;
   std::condition_variable idle_;
   bool watching_ = false;
