@@ -8,8 +8,8 @@
 # Pages: the large pages of Debian's documentation (the Python manual, python3.11-doc; R's manuals, r-doc-html;
 # Node's API reference, nodejs-doc; each fetched with `apt-get download` into the build folder and unpacked
 # there, never installed) and the benchmarks' generated pages, hostile ones among them. lynx is installed with
-# apt when missing. Each page is measured three times, the reader and lynx in turn, and the fastest run of each
-# kind is kept.
+# apt when missing. Each page is measured five times, the reader and lynx in turn, and the median run of each
+# kind is kept (the machine may be loaded: a median stands for the usual run, where the fastest is luck).
 #
 # For each page it prints, as times from the reading process's start (as lynx's whole process is timed):
 # NewDocuments, the first play batch, all packets (CollectAllAsync to its last batch); the reading process's
@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 build=$PWD/${1:-build}
 program=$build/zelora
 bench=$build/bench/LoadToPacketsBench
-runs=3
+runs=5
 
 if [ ! -x "$bench" ] || [ ! -f "$program/OrvDax.so" ]; then echo "no build at $build (run scripts/build)"; exit 1; fi
 if ! command -v lynx >/dev/null; then
@@ -59,7 +59,7 @@ pages=("$doc/contents.html" "$doc/genindex-all.html" "$doc/library/os.html" "$do
        "$tmp/pages/huge-bytes.html" "$tmp/pages/huge-paragraph.html" "$tmp/pages/huge-table.html"
        "$tmp/pages/huge-entities.html")
 
-# The fastest of the runs of each measure (times in ms, memory in kB): "new first all growth lynx peak held ...".
+# The median of the runs of each measure (times in ms, memory in kB): "new first all growth lynx peak held ...".
 measure() {
   local page=$1 line lynx start
   : >"$tmp/runs"
@@ -74,9 +74,12 @@ measure() {
   done
   # The digests of what was said must be the same in every run.
   [ "$(cut -d' ' -f8- "$tmp/runs" | sort -u | wc -l)" -eq 1 ] || { echo "runs of $page said different things" >&2; return 1; }
-  awk 'NR == 1 { for (i = 1; i <= 7; i++) m[i] = $i }
-       { for (i = 1; i <= 7; i++) if ($i < m[i]) m[i] = $i; rest = $8 " " $9 " " $10 " " $11 }
-       END { print m[1], m[2], m[3], m[4], m[5], m[6], m[7], rest }' "$tmp/runs"
+  local medians=() column
+  for column in 1 2 3 4 5 6 7; do
+    medians+=("$(cut -d' ' -f"$column" "$tmp/runs" | sort -g | awk '{ v[NR] = $1 }
+      END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')")
+  done
+  echo "${medians[*]} $(head -n 1 "$tmp/runs" | cut -d' ' -f8-)"
 }
 
 printf '%-18s %8s %9s %9s %9s %8s %8s %8s %8s | %-9s %-9s %-8s\n' page bytes "new docs" "first" "all" "held MB" \

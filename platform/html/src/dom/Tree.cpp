@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "StyleSheet.h"
 #include "html/document.h"
@@ -119,6 +120,12 @@ void Tree::Trim() {
   nodes_.shrink_to_fit();
   attrs_.shrink_to_fit();
   pool_.shrink_to_fit();
+}
+
+void Tree::Reset() {
+  ZELORA_VERIFY(observer_ == nullptr);
+  std::destroy_at(this);
+  std::construct_at(this);
 }
 
 void Tree::SetText(NodeId id, std::u16string_view text) {

@@ -171,6 +171,8 @@ class Tree {
   void AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint32_t length);
   // Gives back the room the builder reserved and did not use.
   void Trim();
+  // Back to a new tree, for a build thrown away before anything has read or watched the tree.
+  void Reset();
   std::u16string_view Pool(uint32_t offset, uint32_t length) const {
     return std::u16string_view(pool_.data() + offset, length);
   }

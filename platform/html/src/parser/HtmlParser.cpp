@@ -2,9 +2,12 @@
 
 #include <gumbo.h>
 
+#include <optional>
+
 #include "Decoder.h"
 #include "GumboArena.h"
 #include "MarkupGuard.h"
+#include "TextRunFolder.h"
 #include "TreeBuilder.h"
 
 namespace zelora::html {
@@ -46,9 +49,21 @@ void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transpor
   }
   // The parser takes at most 4 GB, and the node store counts text with 32 bits: a longer page is cut.
   if (markup.size() > kMaxMarkup) markup = markup.substr(0, kMaxMarkup);
-  GumboArena arena;
-  const GumboOptions options = OptionsFor(&arena);
-  const bool built = TreeBuilder::ParseDocument(options, markup, tree, &arena);
+  // Long runs of text go round the parser, which reads text a character at a time. Should a run not come
+  // back as text, the markup is parsed again as it stands.
+  TextRunFolder runs;
+  std::string folded;
+  std::optional<GumboArena> arena;
+  bool built = false, done = false;
+  if (runs.Fold(markup, &folded)) {
+    built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), folded, tree, &*arena, &runs);
+    done = built && runs.AllTaken();
+    if (!done) tree->Reset();
+  }
+  if (!done) {
+    arena.reset();
+    built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), markup, tree, &*arena);
+  }
   if (tProbe) tProbe(tProbeContext);
   tree->Trim();
   // The arena frees the parser's tree; gumbo_destroy_output is not needed.

@@ -1,5 +1,5 @@
-// From markup to nodes: decoding, the markup guard, the HTML5 parser (gumbo, whose structures stay inside
-// this class and TreeBuilder) and the tree builder.
+// From markup to nodes: decoding, the markup guard, the folding of long runs of text, the HTML5 parser (gumbo,
+// whose structures stay inside this class and TreeBuilder) and the tree builder.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "Decoder.h"
 #include "GumboArena.h"
 #include "ParserNodes.h"
+#include "TextRunFolder.h"
 
 namespace zelora::html {
 
@@ -36,8 +37,8 @@ class Builder {
  public:
   // document: a new document's tree is built, which nothing reads or watches until the build is over; else a
   // fragment's nodes for a live tree.
-  Builder(Tree* tree, GumboArena* arena, bool document)
-      : tree_(tree), arena_(arena), tags_(ParserTags::Get()), document_(document) {}
+  Builder(Tree* tree, GumboArena* arena, bool document, TextRunFolder* runs = nullptr)
+      : tree_(tree), arena_(arena), runs_(runs), tags_(ParserTags::Get()), document_(document) {}
 
   // The parser's node is read for the last time: it goes back to the parse's arena (when there is one to give
   // it to), with what it holds.
@@ -143,7 +144,7 @@ class Builder {
         attrIds_.Add(std::string_view(a->name, length), hash, name);
       }
       uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
-      length = Convert(a->value, Mode::kRaw);
+      length = Convert(a->value, std::strlen(a->value), Mode::kRaw);
       tree_->AddMarkupAttrAt(id, name, at, static_cast<uint32_t>(length));
     }
     return id;
@@ -151,10 +152,29 @@ class Builder {
 
   enum class Mode { kRaw, kPre, kCollapse };
 
-  // Appends NUL-terminated UTF-8 text to the tree's pool as UTF-16: as it stands, with LF as CR LF, or with
-  // runs of white space collapsed to one blank. Returns the number of characters appended.
-  size_t Convert(const char* s, Mode mode) {
-    size_t n = std::strlen(s);
+  // Appends the parser's NUL-terminated UTF-8 text to the tree's pool as UTF-16 (see Convert), with each run
+  // of text the folder took out of the markup in place of its stand-in.
+  size_t ConvertText(const char* s, Mode mode) {
+    if (!runs_) return Convert(s, std::strlen(s), mode);
+    const std::string_view text(s);
+    size_t written = 0, copied = 0;
+    for (size_t at = runs_->FindStandIn(text, 0); at != std::string_view::npos;) {
+      const std::string_view run = runs_->Take(text, at);
+      if (run.empty()) {  // no run of this page's: the characters stay as they are
+        at = runs_->FindStandIn(text, at + 1);
+        continue;
+      }
+      written += Convert(s + copied, at - copied, mode);
+      written += Convert(run.data(), run.size(), mode);
+      copied = at + TextRunFolder::kStandInBytes;
+      at = runs_->FindStandIn(text, copied);
+    }
+    return written + Convert(s + copied, text.size() - copied, mode);
+  }
+
+  // Appends n bytes of UTF-8 text to the tree's pool as UTF-16: as it stands, with LF as CR LF, or with runs of
+  // white space collapsed to one blank. Returns the number of characters appended.
+  size_t Convert(const char* s, size_t n, Mode mode) {
     PodVector<char16_t>& pool = tree_->PoolBuffer();
     size_t start = pool.size();
     char16_t* out = pool.extend(mode == Mode::kPre ? 2 * n : n);
@@ -281,7 +301,8 @@ class Builder {
     size_t start = pool.size();
     Mode mode = f.raw ? Mode::kRaw : (f.pre ? Mode::kPre : Mode::kCollapse);
     lastWasSpace_ = false;
-    for (unsigned k = i; k <= j; ++k) Convert(static_cast<const GumboNode*>(f.children->data[k])->v.text.text, mode);
+    for (unsigned k = i; k <= j; ++k)
+      ConvertText(static_cast<const GumboNode*>(f.children->data[k])->v.text.text, mode);
     size_t length = pool.size() - start;
     if (mode == Mode::kCollapse) {
       bool left = f.leftState;
@@ -340,7 +361,7 @@ class Builder {
       } else if (n->type == GUMBO_NODE_COMMENT) {
         f.index = i + 1;
         uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
-        size_t length = Convert(n->v.text.text, Mode::kRaw);
+        size_t length = ConvertText(n->v.text.text, Mode::kRaw);
         Attach(f, tree_->NewTextAt(at, static_cast<uint32_t>(length), NodeKind::kComment));
         Release(n);
       } else if (IsElementNode(n)) {
@@ -599,7 +620,7 @@ class Builder {
 
   // Parses the markup, building the tree as the parse goes; false when the parser gave nothing.
   bool ParseDocument(const GumboOptions& options, std::string_view markup) {
-    Reserve(markup.size());
+    Reserve(runs_ ? runs_->MarkupBytes() : markup.size());
     arena_->SetGrowthHook(&Builder::OnArenaGrowth, this);
     GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
     arena_->SetGrowthHook(nullptr, nullptr);
@@ -626,6 +647,7 @@ class Builder {
  private:
   Tree* tree_;
   GumboArena* arena_;
+  TextRunFolder* runs_;  // the runs folded out of the markup, or null
   std::u16string text_;
   const ParserTags& tags_;
   const bool document_;
@@ -669,8 +691,8 @@ void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, T
 }
 
 bool TreeBuilder::ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree,
-                                GumboArena* arena) {
-  Builder b(tree, arena, /*document=*/true);
+                                GumboArena* arena, TextRunFolder* runs) {
+  Builder b(tree, arena, /*document=*/true, runs);
   return b.ParseDocument(options, markup);
 }
 

@@ -17,6 +17,7 @@
 namespace zelora::html {
 
 class GumboArena;
+class TextRunFolder;
 
 class TreeBuilder {
  public:
@@ -31,7 +32,9 @@ class TreeBuilder {
   // as the parse goes: the blocks the parser has closed are built while it runs and their nodes given back to
   // the arena for its next ones, so that the parser's whole tree never exists; the rest is built once the parse
   // is over. The tree is the same as BuildDocument's. False when the parser gave nothing (the tree is empty).
-  static bool ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree, GumboArena* arena);
+  // Given the folder that folded the markup, each run's stand-in in the parser's text becomes its run.
+  static bool ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree, GumboArena* arena,
+                            TextRunFolder* runs = nullptr);
 
   // Makes detached nodes from the children of a parsed fragment's root and returns them in order. The
   // boundaries say whether the place they go has a block boundary before and after it; preformatted whether
