@@ -139,6 +139,8 @@ class CPageReader {
   // ---- Errors ----
   void SpeakError(int error);
   void SpeakString(UINT id);
+  // The documents of the page: its own and one for each frame.
+  LONG DocumentCount();
   int LastError() const { return lastError_; }
 
   // ---- Jumps, frames, forms and summaries (PageReaderJumps.cpp); 0 or a DAXERR code unless stated ----

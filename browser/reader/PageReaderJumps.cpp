@@ -659,8 +659,8 @@ int CPageReader::CrossFrame(int error) {
     if (current == frames - 1) {
       flags_ |= kFramesExhausted;
       if (!playing) return 0;
-      // Reading on reached the end of the last frame: the end of the page.
-      if (error == DAXERR_NAV_EndOfPage)
+      // Reading on reached the end of the last frame, or the last frame shows nothing: the end of the page.
+      if (error == DAXERR_NAV_EndOfPage || error == DAXERR_EmptyPage)
         endOfPage();
       else
         departure(current);

@@ -319,6 +319,13 @@ const std::vector<Session>& Sessions() {
        {"Opening heading words of one endless paragraph"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
     }},
+    Session{"HostileFrames", {
+      // Frames that show nothing (one that would show the page around it stays blank) are passed over: the reading
+      // goes on from a blank first frame to the next, and a blank last one is the end of the page.
+      {"a blank first frame is passed over, and a blank last inline frame ends the page",
+       "ctrl+o window:Open type:$/fixtures/trial/blankframes.html Return",
+       {"Words before the blank inline frame", "End of page"}, "", {"The frames of this page are empty"}},
+    }},
   };
   return sessions;
 }
