@@ -136,6 +136,7 @@ void CPageReader::ApplySettings(CSettings* settings) {
 // ---- Errors ----
 
 void CPageReader::OnFireError(int error) {
+  if (quietChange_ && error == DAXERR_DOMMutated) return;
   const bool frames = settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage);
   if (textView_ && textView_->IsReadingContinuously())
     flags_ |= kPlaying;
