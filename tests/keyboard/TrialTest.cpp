@@ -332,6 +332,9 @@ const std::vector<Session>& Sessions() {
       {"the script changes it", "window:Message_from_the_page", {"Status changed"}},
       {"the next move goes on past the changed status", "Return window:Status_page_-_ZEL Right",
        {"Words after the status"}},
+      {"a page whose clock ticks is read on to its end",
+       "ctrl+o window:Open type:$/fixtures/trial/clock.html Return",
+       {"Closing words of the clock page", "End of page"}},
     }},
   };
   return sessions;
