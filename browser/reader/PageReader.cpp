@@ -136,6 +136,7 @@ void CPageReader::ApplySettings(CSettings* settings) {
 // ---- Errors ----
 
 void CPageReader::OnFireError(int error) {
+  if (quietChange_ && error == DAXERR_DOMMutated) return;
   const bool frames = settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage);
   if (textView_ && textView_->IsReadingContinuously())
     flags_ |= kPlaying;
@@ -150,6 +151,14 @@ void CPageReader::OnFireError(int error) {
     if (flags_ & kPlaying) FilterFrameError(error);
     return;
   }
+  if (!frames && error == DAXERR_EmptyPage && (flags_ & kPlaying) && DocumentCount() > 1) {
+    // Reading on passes over a frame that shows nothing (one left blank, or whose page could not be had) to the
+    // frames after it, and says the end of the page after the last.
+    lastError_ = error;
+    errorAnnounced_ = true;
+    FilterFrameError(error);
+    return;
+  }
   StopWaitCue();
   if (cursor_) cursor_->Stop();
   errorAnnounced_ = false;
@@ -161,9 +170,7 @@ void CPageReader::SpeakError(int error) {
   if (error == lastError_ && errorAnnounced_) return;
   UINT id = 0;
   if (error == DAXERR_EmptyPage) {
-    LONG documents = 0;
-    if (browser_) browser_->get_NumberOfDocuments(&documents);
-    id = documents < 2 ? StringId::kPageEmpty : StringId::kFramesEmpty;
+    id = DocumentCount() < 2 ? StringId::kPageEmpty : StringId::kFramesEmpty;
   } else {
     for (const ErrorStringEntry& e : kErrorStringTable)
       if (e.error == error) id = e.id;
@@ -171,6 +178,12 @@ void CPageReader::SpeakError(int error) {
   if (id == 0) return;
   if (announcer_) announcer_->SpeakStatus(EventText(id), /*flush=*/false);
   if (error == lastError_) errorAnnounced_ = true;
+}
+
+LONG CPageReader::DocumentCount() {
+  LONG documents = 0;
+  if (browser_) browser_->get_NumberOfDocuments(&documents);
+  return documents;
 }
 
 void CPageReader::SpeakString(UINT id) {
@@ -639,10 +652,8 @@ void CPageReader::OnNewDocuments(CString address) {
   moveToggle_ = 0;
   // A frameset is rebuilt once before its frames have documents: there is nothing to sum up yet, and asking
   // would have the component report "no document" while the page is still loading.
-  LONG documents = 0;
-  if (browser_) browser_->get_NumberOfDocuments(&documents);
   ComPtr<IDispatch> summary;
-  if (documents > 0 && SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary)
+  if (DocumentCount() > 0 && SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary)
     *pageSummary_ = CPageSummary(summary.Get());
   else
     *pageSummary_ = CPageSummary();

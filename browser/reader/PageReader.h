@@ -139,6 +139,8 @@ class CPageReader {
   // ---- Errors ----
   void SpeakError(int error);
   void SpeakString(UINT id);
+  // The documents of the page: its own and one for each frame.
+  LONG DocumentCount();
   int LastError() const { return lastError_; }
 
   // ---- Jumps, frames, forms and summaries (PageReaderJumps.cpp); 0 or a DAXERR code unless stated ----
@@ -162,6 +164,9 @@ class CPageReader {
   void SyncPosition();
   // The component's position into the cursor; *node gets the position's node with a reference (may be null).
   bool MoveCursorToPOR(IDaxNode** node, LONG* offset);
+  // After a jump that met a node the page's script took out: the component's position goes to the nearest line
+  // of the cursor whose node is still in the page; false when there is none.
+  bool PlaceAfterChange(DAXNAVDIRECTION direction);
   int FilterFrameError(int error);
   int CrossFrame(int error);
   static bool IsNavigationError(int error) { return error >= 1 && error <= 10; }
@@ -240,6 +245,7 @@ class CPageReader {
   unsigned repeatWindow_ = 100;
   int lastError_ = 0;
   bool errorAnnounced_ = false;
+  bool quietChange_ = false;  // a change of the page found again while a place is sought is not reported
   int waitCue_ = 0;
   bool suppressClick_ = false;
   bool speakSelection_ = false;

@@ -153,6 +153,35 @@ void CPageReader::SyncPosition() {
   browser_->SetPOR(node, position.GetOffsetInText());
 }
 
+bool CPageReader::PlaceAfterChange(DAXNAVDIRECTION direction) {
+  CLineList* lines = cursor_->GetLines();
+  if (!lines || lines->GetCount() == 0) return false;
+  ComPtr<IDispatch> gone = ComPtr<IDispatch>::Adopt(cursor_->GetPosition().GetNode());
+  const int count = lines->GetCount();
+  const int at = gone ? lines->FindPacket(gone.Get(), 0) : -1;
+  // Backwards from the node's line first for a move on, forwards first for a move back, so that the move reads
+  // what took the node's place.
+  const int step = direction == DAXNAV_PREVIOUS ? 1 : -1;
+  const int from = at >= 0 ? at : (step < 0 ? count : -1);
+  bool placed = false;
+  quietChange_ = true;  // the nodes found gone raise the change again
+  for (int pass = 0; pass < 2 && !placed; ++pass) {
+    const int delta = pass == 0 ? step : -step;
+    for (int i = from + delta; i >= 0 && i < count && !placed; i += delta) {
+      auto* line = dynamic_cast<CPacketLine*>(lines->GetAt(i));
+      ComPtr<IDispatch> node;
+      if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) continue;
+      ComPtr<IDaxNode> handle;
+      LONG valid = 0;
+      placed = SUCCEEDED(node->QueryInterface(IID_IDaxNode, handle.OutVoid())) &&
+               SUCCEEDED(handle->IsValid(&valid)) && valid && SUCCEEDED(browser_->SetPOR(node.Get(), 0));
+    }
+  }
+  quietChange_ = false;
+  if (placed) cursor_->ResetPositions();
+  return placed;
+}
+
 bool CPageReader::MoveCursorToPOR(IDaxNode** node, LONG* offset) {
   if (node) *node = nullptr;
   if (offset) *offset = 0;
@@ -204,16 +233,20 @@ int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
     return 0;
   }
   SyncPosition();
-  lastError_ = 0;
-  ComPtr<IDispatch> result;
   int code = 0;
-  if (SUCCEEDED(browser_->RenderJump(direction, unit, result.Out())) && result) {
-    if (CLineList* lines = LinesOf(result))
-      cursor_->SetLines(lines);
-    else
+  for (int tries = 0; tries < 2; ++tries) {
+    lastError_ = 0;
+    ComPtr<IDispatch> result;
+    code = 0;
+    if (SUCCEEDED(browser_->RenderJump(direction, unit, result.Out())) && result) {
+      if (CLineList* lines = LinesOf(result))
+        cursor_->SetLines(lines);
+      else
+        code = lastError_;
+    } else {
       code = lastError_;
-  } else {
-    code = lastError_;
+    }
+    if (code != DAXERR_DOMMutated || !PlaceAfterChange(direction)) break;
   }
   flags_ &= ~kJumpBits;
   if (IsNavigationError(code))
@@ -659,8 +692,8 @@ int CPageReader::CrossFrame(int error) {
     if (current == frames - 1) {
       flags_ |= kFramesExhausted;
       if (!playing) return 0;
-      // Reading on reached the end of the last frame: the end of the page.
-      if (error == DAXERR_NAV_EndOfPage)
+      // Reading on reached the end of the last frame, or the last frame shows nothing: the end of the page.
+      if (error == DAXERR_NAV_EndOfPage || error == DAXERR_EmptyPage)
         endOfPage();
       else
         departure(current);

@@ -91,6 +91,15 @@ STDMETHODIMP CoDaxNode::GetRenderableCount(DAXCTX context, LONG* result) {
 }
 
 STDMETHODIMP CoDaxNode::Highlight(LONG offset) {
+  if (!Reachable()) return E_FAIL;
+  // A node the page's script took out after it was read (a clock that writes its time anew) has no place to
+  // highlight; the reading whose speech moves the highlight goes on, so its failure raises no error.
+  CNodeSelector probe(*proxy_);
+  try {
+    probe.BuildAncestorStack();
+  } catch (const CDomException&) {
+    return E_FAIL;
+  }
   return Forward([&] { proxy_->Highlight(nodeOffset_ + offset); });
 }
 

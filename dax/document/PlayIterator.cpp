@@ -88,6 +88,7 @@ long CPlayIterator::Step() {
       delay_ = 0;
       state_ = kReading;
     } else if (state_ == kReading) {
+      if (!InPage(position_)) PlaceAfterChange();
       batch.Attach(RenderBatch(position_, Mode::kNextItem, limit));
       delay_ = SpeakingTime(TotalLength(batch), rate);
       flags = 0;
@@ -100,11 +101,35 @@ long CPlayIterator::Step() {
     delay_ = -1;
     if (first || e.GetKind() != CDomException::kCode || e.GetCode() != DAXERR_NAV_EndOfPage) throw;
   }
+  if (state_ == kReading) lastBatch_ = batch;
   if (state_ == kReading && collector_)
     collector_->FirePacketsReady(cookie_, batch, flags);
   else if (state_ == kDone && collector_)
     collector_->FireError(DAXERR_NAV_EndOfPage);
   return state_;
+}
+
+bool CPlayIterator::InPage(const CNodeSelector& position) {
+  CNodeSelector probe(position);
+  try {
+    probe.BuildAncestorStack();
+  } catch (const CDomException&) {
+    return false;
+  }
+  return true;
+}
+
+void CPlayIterator::PlaceAfterChange() {
+  CoDaxPacketCollection* packets = lastBatch_ ? Packets(lastBatch_.Get()) : nullptr;
+  for (long i = packets ? packets->Size() - 1 : -1; i >= 0; --i) {
+    CoDaxPacket* packet = packets->PacketAt(i);
+    CNodeProxy* proxy = packet ? packet->NodeProxy() : nullptr;
+    if (!proxy) continue;
+    const CNodeSelector at(*proxy);
+    if (!InPage(at)) continue;
+    position_ = at;
+    return;
+  }
 }
 
 IDispatch* CPlayIterator::FirstBatch(long limit) {

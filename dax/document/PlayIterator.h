@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "com/ptr.h"
 #include "dax/com/WorkItem.h"
 #include "dax/model/NodeSelector.h"
 
@@ -34,6 +35,10 @@ class CPlayIterator : public CWorkItem {
   IDispatch* FirstBatch(long limit);
   IDispatch* RenderBatch(CNodeSelector& position, Mode mode, long limit);
   static long TotalLength(IDispatch* batch);
+  static bool InPage(const CNodeSelector& position);
+  // The page's script took out the node the reading stands at (a clock wrote its time anew): the reading goes on
+  // from the last packet read that is still in the page, so that what took the node's place is read next.
+  void PlaceAfterChange();
   // The headers of the table cell that holds the cursor (empty when there is none to be had).
   CDaxString CellHeaders(const CNodeSelector& cursor, long columnThreshold, long rowThreshold);
 
@@ -47,4 +52,5 @@ class CPlayIterator : public CWorkItem {
   long delay_ = 0;
   // The table of the last cell read (kept while reading stays in that table).
   std::unique_ptr<CZelTableJumper> tableJumper_;
+  zelora::com::ComPtr<IDispatch> lastBatch_;  // the packets read last
 };

@@ -191,6 +191,17 @@ TEST(FacesOutlivingTheirModel, AnswerFailureAndReportNoDocumentWhileTheCoreLives
   for (HRESULT hr : calls()) EXPECT_EQ(hr, E_FAIL);
 }
 
+// The speech of a line moves the highlight to its node; a node the page's script has taken out since is not
+// highlighted, and no error stops the reading.
+TEST(NodeFace, HighlightOfTextThePageTookOutFailsWithoutAnError) {
+  Page page("<p id=p>ten past nine</p>");
+  auto text = As<IDaxNode>(Adopt(static_cast<IDispatch*>((new CNodeProxy(page.Child(u"p")))->GetDispatch())));
+  EXPECT_EQ(text->Highlight(0), S_OK);
+  ASSERT_EQ(page.Element(u"p")->put_innerHTML(ComBstr(u"eleven past nine")), S_OK);
+  EXPECT_EQ(text->Highlight(0), E_FAIL);
+  EXPECT_TRUE(page.core.EventsOf(DAXEVENT_Error).empty());
+}
+
 TEST(NodeOrdinalFace, HoldsOneReferenceAndNeverDeletesAHeldOrdinal) {
   Page page("<p id=a>one</p><p id=b>two</p>");
   auto a = As<IDaxNode>(Adopt(static_cast<IDispatch*>((new CNodeProxy(page.Child(u"a")))->GetDispatch())));

@@ -78,6 +78,29 @@ TEST(PlayBatches, WholeItemsOfAtLeastTheLimitUntilTheEnd) {
   }
 }
 
+// The page's script writes anew the text the reading stands at between two batches (a clock): the reading goes
+// on with what took its place and the rest of the page, to its end.
+TEST(PlayBatches, GoOnWhenThePageWritesAnewTheTextReadLast) {
+  Page page(Paragraphs());
+  page.dom->SetPOR(page.Child(u"p0"));
+  CPlayIterator play(page.dom.get(), 7, &page.core, PLAY_FROM_CURSOR, page.dom->GetPOR(), page.dom->GetPOROffset());
+  ASSERT_EQ(play.Step(), CPlayIterator::kReading);
+  const auto first = page.core.EventsOf(DAXEVENT_PacketsReady);
+  ASSERT_EQ(first.size(), 1u);
+  const std::string last = Records(first[0]->collection).back().text;
+  ASSERT_EQ(last.rfind("paragraph number ", 0), 0u);
+  const std::u16string id = u"p" + Page::ToU16(std::to_string(std::stoi(last.substr(17)) - 10));
+  ASSERT_EQ(page.Element(id.c_str())->put_innerHTML(ComBstr(u"written anew.")), S_OK);
+  std::string rest;
+  for (int steps = 0; steps < 20 && play.Step() == CPlayIterator::kReading; ++steps)
+    for (const auto& p : Records(page.core.EventsOf(DAXEVENT_PacketsReady).back()->collection)) rest += p.text;
+  EXPECT_EQ(rest.rfind("written anew.", 0), 0u) << rest;
+  EXPECT_NE(rest.find("paragraph number 21."), std::string::npos) << rest;
+  auto errors = page.core.EventsOf(DAXEVENT_Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->args[0], DAXERR_NAV_EndOfPage);
+}
+
 TEST(PlayStart, FromThePointOfRegardClipsAtItsOffset) {
   Page page(Paragraphs());
   page.dom->SetPOR(page.Child(u"p3"));

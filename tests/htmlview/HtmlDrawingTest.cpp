@@ -77,6 +77,24 @@ TEST(HtmlDrawing, PrintingShowsThePageWhateverItsSections) {
   EXPECT_EQ(printed[0].first, 5);
 }
 
+// A page's script may change it between two steps of measuring its drawing (the drawing is made again only
+// some time after): the sections still to measure are drawn from the text as it was, whose nodes the script
+// took out, without harm.
+TEST(HtmlDrawing, MeasuringGoesOnWhileThePageChanges) {
+  zelora::test::StartQt();
+  std::string page = "<h1>Title</h1><div id=changing>";
+  for (int i = 0; i < 40; ++i) page += "Line " + std::to_string(i) + " of words enough to wrap once.<br>";
+  auto doc = Parse(page + "</div><p>Last</p>");
+  HtmlDrawing drawing;
+  drawing.Build(doc.Get(), kWidth, 1.0, HtmlDrawing::kMaxDrawnUnits, DrawingSections{64, 3, 2});
+  ASSERT_TRUE(drawing.Measure());
+  ASSERT_EQ(zelora::test::html::ById(doc.Get(), u"changing")->put_innerHTML(zelora::com::ComBstr(u"<p>Replaced</p>")),
+            S_OK);
+  while (drawing.Measure()) {
+  }
+  EXPECT_TRUE(drawing.Measured());
+}
+
 // Markup of about `units` units of text of each kind of attack.
 std::string Hostile(const std::string& kind, size_t units) {
   std::string body;

@@ -319,6 +319,23 @@ const std::vector<Session>& Sessions() {
        {"Opening heading words of one endless paragraph"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
     }},
+    Session{"HostilePages", {
+      // Frames that show nothing (one that would show the page around it stays blank) are passed over: the reading
+      // goes on from a blank first frame to the next, and a blank last one is the end of the page.
+      {"a blank first frame is passed over, and a blank last inline frame ends the page",
+       "ctrl+o window:Open type:$/fixtures/trial/blankframes.html Return",
+       {"Words before the blank inline frame", "End of page"}, "", {"The frames of this page are empty"}},
+      // A page's script writes anew the text just read (as a clock does): the next move goes on from there.
+      {"a status is read after its button, which has it changed later",
+       "ctrl+o window:Open type:$/fixtures/trial/status.html Return window:Status_page_-_ZEL ctrl+Home Tab Return Right",
+       {"Status: waiting"}},
+      {"the script changes it", "window:Message_from_the_page", {"Status changed"}},
+      {"the next move goes on past the changed status", "Return window:Status_page_-_ZEL Right",
+       {"Words after the status"}},
+      {"a page whose clock ticks is read on to its end",
+       "ctrl+o window:Open type:$/fixtures/trial/clock.html Return",
+       {"Closing words of the clock page", "End of page"}},
+    }},
   };
   return sessions;
 }

@@ -421,8 +421,9 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   }
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
-    if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
+    // Reading on, as the keys that start it: a first frame that shows nothing is passed over to the next.
     if (text) text->SetReadingStarted(/*started=*/true);
+    if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
   } else if (text) {
     text->Clear();
   }

@@ -137,7 +137,10 @@ class DrawingBuilder {
           first = false;
           continue;
         }
-        const NodeId element = t_.IsElement(p.node) ? p.node : t_[p.node].parent;
+        // Text the page took out since (its script changes it while the drawing is measured) has no parent
+        // any more: it is drawn in the BODY's style.
+        NodeId element = t_.IsElement(p.node) ? p.node : t_[p.node].parent;
+        if (element == kNoNode) element = body_;
         if (blockPending || first) {
           AddBlock(part->blocks.empty() ? from : blockStart, element, blockPending ? BlockLine(i) : kLaterLine);
           blockPending = false;
