@@ -86,7 +86,6 @@ void CEditReader::TakeSpare() {
     previousIsText_ = false;
   }
   std::swap(text_, spare_);
-  spare_.Empty();
 }
 
 void CEditReader::RefreshSelection(const CAccessible& object) {
@@ -119,6 +118,17 @@ void CEditReader::RefreshText(const CAccessible& object) {
   RefreshSelection(object);
 }
 
+bool CEditReader::ReadEditWindowText(const CAccessible& object) {
+  HWND hwnd = object.GetHwnd();
+  if (!hwnd || object.GetChildId() != CHILDID_SELF || GetWindowClassName(hwnd) != u"Edit") return false;
+  const int n = GetWindowTextLengthW(hwnd);
+  if (n < 0) return false;
+  char16_t* buffer = spare_.GetBufferSetLength(n);
+  const int got = GetWindowTextW(hwnd, buffer, n + 1);
+  spare_.ReleaseBuffer(std::clamp(got, 0, n));
+  return true;
+}
+
 void CEditReader::ReadObjectText(const CAccessible& object) {
   const long role = object.GetRole();
   const CWideString cls = object.GetClassName();
@@ -129,7 +139,7 @@ void CEditReader::ReadObjectText(const CAccessible& object) {
     ReplaceText(WindowText(object));  // stars only
     return;
   }
-  if (object.ReadValue(&spare_)) {
+  if (ReadEditWindowText(object) || object.ReadValue(&spare_)) {
     CWideString lower(cls);
     lower.MakeLower();
     if (lower == u"richedit20w") spare_ = NormaliseRichText(spare_);
@@ -304,7 +314,7 @@ CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int 
   if (lastFeed != std::u16string_view::npos && at <= lastFeed) {
     const std::size_t start = at == 0 ? 0 : view.rfind(u'\n', at - 1) + 1;  // npos + 1 is 0
     const std::size_t separator = view.find(u'\n', at);
-    bounds.number = static_cast<int>(std::count(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(start), u'\n'));
+    bounds.number = static_cast<int>(std::count(view.data(), view.data() + start, u'\n'));
     bounds.start = static_cast<int>(start);
     bounds.length = static_cast<int>(separator - start + 1);
     return bounds;

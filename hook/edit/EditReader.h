@@ -103,6 +103,10 @@ class CEditReader {
   void ReplaceText(CWideString text);
   // Makes `spare_` the text.
   void TakeSpare();
+  // An edit control's text is the value of its object: read into `spare_` from the window, straight into the
+  // memory the reader has (the value would be copied twice on its way, and the text may be a whole document).
+  // False when the object is not an edit control's own.
+  bool ReadEditWindowText(const CAccessible& object);
   const CWideString& Previous() const { return previousIsText_ ? text_ : previous_; }
   // The text from `from` of `count` characters, empty when that lies outside the text.
   CWideString Piece(int from, int count) const;
@@ -113,7 +117,7 @@ class CEditReader {
   CWideString text_;
   CWideString previous_;   // unused while `previousIsText_`
   bool previousIsText_ = false;
-  CWideString spare_;  // memory for the next text read
+  CWideString spare_;  // memory for the next text read (what it holds is of no use)
   int skip_ = 0;
   bool rich_ = false;
   bool richClipboard_ = false;

@@ -576,7 +576,9 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             end = EditOffset(*m, range->end_offset);
             g_free(range);
           } else {
-            m->caret = atspi_text_get_caret_offset(text, nullptr);
+            // Told by its moves when they are heard (a toolkit tells of a change of the selection at every key,
+            // the selection's other end moving with the caret).
+            if (!active_ || m->caret < 0) m->caret = atspi_text_get_caret_offset(text, nullptr);
             start = end = EditOffset(*m, m->caret);
           }
           m->noSelection = !selected && m->caret >= 0;
