@@ -56,14 +56,13 @@ constexpr const char* kKeyEvents[] = {
     "object:text-selection-changed",
     "object:selection-changed",
     "object:active-descendant-changed",
-    // Heard only so that the focused text's states, kept from key to key, are asked again when they change.
+    // Heard only so that the focused text's states, kept from key to key, are asked again when they change. (Not
+    // "sensitive" nor "enabled": an editor turns its Undo and Redo on and off at every key, and would tell of it.)
     "object:state-changed:editable",
-    "object:state-changed:sensitive",
-    "object:state-changed:enabled",
     "object:state-changed:read-only",
 };
 // The kinds of state change above that are heard for that alone, and not told.
-constexpr const char* kQuietStateChanges[] = {"editable", "sensitive", "enabled", "read-only"};
+constexpr const char* kQuietStateChanges[] = {"editable", "read-only"};
 
 AtspiBridge* gBridge = nullptr;
 
