@@ -36,11 +36,9 @@ class CEditReader {
   // Takes the text from the object's value (editable texts and the PDF viewer's form fields only).
   void ReadObjectText(const CAccessible& object);
   // The previous text becomes the text. No copy is made (the text may be a whole document): the previous text is
-  // the text itself until the text is next replaced, which hands its old value over.
-  void RememberText() {
-    previousIsText_ = true;
-    previous_.Empty();
-  }
+  // the text itself until the text is next replaced, which hands its old value over. What `previous_` held is
+  // left there, as memory of about the size the next text read will need.
+  void RememberText() { previousIsText_ = true; }
   // Whether the text read last differs from the one remembered.
   bool TextChanged() const { return !previousIsText_ && !(text_ == previous_); }
 
