@@ -129,7 +129,9 @@ bool CAccessible::ReadValue(CWideString* value) const {
   BSTR text = nullptr;
   const HRESULT hr = acc->get_accValue(ComVariant(child_), &text);
   const bool has = SUCCEEDED(hr) && text;
-  *value = TakeText(hr, text);
+  // Into the memory the value already has (it may be a whole document, read again and again).
+  value->Assign(hr == S_OK && text ? zelora::com::BstrView(text) : std::u16string_view());
+  SysFreeString(text);
   // A password field's text never leaves it, whatever its object answers.
   if (!value->IsEmpty() && (GetState() & STATE_SYSTEM_PROTECTED)) value->Empty();
   return has;

@@ -62,7 +62,14 @@ class CWideString {
 
   bool operator==(const char16_t* text) const { return text_ == std::u16string_view(text ? text : u""); }
   bool operator!=(const char16_t* text) const { return !(*this == text); }
-  bool operator==(const CWideString& other) const { return text_ == other.text_; }
+  // Texts of different lengths differ without a look at their characters (the standard string compares them
+  // first, and a field's text may be a whole document).
+  bool operator==(const CWideString& other) const {
+    return std::u16string_view(text_) == std::u16string_view(other.text_);
+  }
+
+  // Replaces the text, in the memory the string already has when that is enough.
+  void Assign(std::u16string_view s) { text_.assign(s); }
 
   int GetLength() const { return static_cast<int>(text_.size()); }
   bool IsEmpty() const { return text_.empty(); }

@@ -73,6 +73,21 @@ CWideString CEditReader::NormaliseRichText(const CWideString& text) {
   return out;
 }
 
+void CEditReader::ReplaceText(CWideString text) {
+  spare_ = std::move(text);
+  TakeSpare();
+}
+
+void CEditReader::TakeSpare() {
+  // The three buffers change places, so that a field's text read again and again is read into memory it had
+  // before.
+  if (previousIsText_) {
+    std::swap(previous_, text_);
+    previousIsText_ = false;
+  }
+  std::swap(text_, spare_);
+}
+
 void CEditReader::RefreshSelection(const CAccessible& object) {
   previousCaret_ = caret_;
   previousStart_ = start_;
@@ -99,8 +114,19 @@ CWideString CEditReader::WindowText(const CAccessible& object) const {
 }
 
 void CEditReader::RefreshText(const CAccessible& object) {
-  text_ = WindowText(object);
+  ReplaceText(WindowText(object));
   RefreshSelection(object);
+}
+
+bool CEditReader::ReadEditWindowText(const CAccessible& object) {
+  HWND hwnd = object.GetHwnd();
+  if (!hwnd || object.GetChildId() != CHILDID_SELF || GetWindowClassName(hwnd) != u"Edit") return false;
+  const int n = GetWindowTextLengthW(hwnd);
+  if (n < 0) return false;
+  char16_t* buffer = spare_.GetBufferSetLength(n);
+  const int got = GetWindowTextW(hwnd, buffer, n + 1);
+  spare_.ReleaseBuffer(std::clamp(got, 0, n));
+  return true;
 }
 
 void CEditReader::ReadObjectText(const CAccessible& object) {
@@ -110,17 +136,16 @@ void CEditReader::ReadObjectText(const CAccessible& object) {
       role == ROLE_SYSTEM_PANE && cls == u"RichEdit20A" && object.GetParentWindowClassName() == u"AVL_AVView";
   if (role != ROLE_SYSTEM_TEXT && !pdfField) return;
   if (IsPasswordField(object)) {
-    text_ = WindowText(object);  // stars only
+    ReplaceText(WindowText(object));  // stars only
     return;
   }
-  CWideString value;
-  if (object.ReadValue(&value)) {
+  if (ReadEditWindowText(object) || object.ReadValue(&spare_)) {
     CWideString lower(cls);
     lower.MakeLower();
-    text_ = std::move(value);
-    if (lower == u"richedit20w") text_ = NormaliseRichText(text_);
+    if (lower == u"richedit20w") spare_ = NormaliseRichText(spare_);
+    TakeSpare();
   } else if (pdfField) {
-    text_ = WindowText(object);
+    ReplaceText(WindowText(object));
   }
 }
 
@@ -160,7 +185,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   }
   RefreshSelection(object);
   HWND hwnd = object.GetHwnd();
-  if (IsPasswordField(object)) text_ = WindowText(object);
+  if (IsPasswordField(object)) ReplaceText(WindowText(object));
   const int length = text_.GetLength();
   if (caret_ > length && !(rich_ && length == 0 && code == HookCommand::kSelectNextCharacter)) return;
   if (length == 0 && code != HookCommand::kBackspace) {
@@ -246,7 +271,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       break;
   }
   // Typing.
-  if (text_ == previous_) return;
+  if (!TextChanged()) return;
   if (CZELRegistry::GetBool20() && CDllInstance::The().GetLastKey() == kSpaceKey && caret_ >= 2 &&
       !IsWordEnd(At(caret_ - 2))) {
     SpeakWordBefore(-1);
@@ -260,7 +285,7 @@ void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe
   const int length = text_.GetLength();
   if (caret_ < 0 || caret_ > length) return;
   int at = caret_;
-  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != HookCommand::kDelete) at = caret_ - 1;  // just typed
+  if (length > 0 && caret_ > 0 && TextChanged() && code != HookCommand::kDelete) at = caret_ - 1;  // just typed
   if (at >= length || IsLineBreak(At(at))) {
     SpeakStringId(TovStringId::kEndOfText, interrupt);
     return;
@@ -269,29 +294,46 @@ void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe
 }
 
 void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
-  const int common = std::min(text_.GetLength(), previous_.GetLength());
+  const CWideString& previous = Previous();
+  const int common = std::min(text_.GetLength(), previous.GetLength());
   int i = 0;
-  while (i < common && text_[i] == previous_[i]) ++i;
-  if (i >= previous_.GetLength()) return;  // nothing was removed
+  while (i < common && text_[i] == previous[i]) ++i;
+  if (i >= previous.GetLength()) return;  // nothing was removed
   SpeakStringId(TovStringId::kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
-  SpeakText(previous_.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
+  SpeakText(previous.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
 CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
+  // Lines end at line feeds as far as the last one; after it (or in a text without any) at carriage returns.
+  // The line is found from the separators around the position, not by walking the text line by line from its
+  // start: a field may hold a whole document.
+  const std::u16string_view view = text.view();
+  const std::size_t at = static_cast<std::size_t>(std::max(position, 0));
+  const std::size_t lastFeed = view.rfind(u'\n');
   LineBounds bounds;
-  int start = 0;
-  const int length = text.GetLength();
+  if (lastFeed != std::u16string_view::npos && at <= lastFeed) {
+    const std::size_t start = at == 0 ? 0 : view.rfind(u'\n', at - 1) + 1;  // npos + 1 is 0
+    const std::size_t separator = view.find(u'\n', at);
+    bounds.number = static_cast<int>(std::count(view.data(), view.data() + start, u'\n'));
+    bounds.start = static_cast<int>(start);
+    bounds.length = static_cast<int>(separator - start + 1);
+    return bounds;
+  }
+  std::size_t start = 0;
+  if (lastFeed != std::u16string_view::npos) {
+    start = lastFeed + 1;
+    bounds.number = static_cast<int>(std::count(view.begin(), view.end(), u'\n'));
+  }
   for (;;) {
-    int separator = text.Find(u'\n', start);
-    if (separator < 0) separator = text.Find(u'\r', start);
-    if (separator < 0) {
-      bounds.start = start;
-      bounds.length = length - start;
+    const std::size_t separator = view.find(u'\r', start);
+    if (separator == std::u16string_view::npos) {
+      bounds.start = static_cast<int>(start);
+      bounds.length = static_cast<int>(view.size() - start);
       return bounds;
     }
-    if (position <= separator) {
-      bounds.start = start;
-      bounds.length = separator - start + 1;
+    if (at <= separator) {
+      bounds.start = static_cast<int>(start);
+      bounds.length = static_cast<int>(separator - start + 1);
       return bounds;
     }
     start = separator + 1;

@@ -35,9 +35,12 @@ class CEditReader {
   void RefreshText(const CAccessible& object);
   // Takes the text from the object's value (editable texts and the PDF viewer's form fields only).
   void ReadObjectText(const CAccessible& object);
-  void RememberText() { previous_ = text_; }
+  // The previous text becomes the text. No copy is made (the text may be a whole document): the previous text is
+  // the text itself until the text is next replaced, which hands its old value over. What `previous_` held is
+  // left there, as memory of about the size the next text read will need.
+  void RememberText() { previousIsText_ = true; }
   // Whether the text read last differs from the one remembered.
-  bool TextChanged() const { return !(text_ == previous_); }
+  bool TextChanged() const { return !previousIsText_ && !(text_ == previous_); }
 
   void EchoCaret(const CAccessible& object, HookCommand code);
   void SpeakCharacter(HookCommand code, bool interrupt, bool describe);
@@ -66,7 +69,7 @@ class CEditReader {
 
   // The state the edit observer reads and steers.
   const CWideString& GetText() const { return text_; }
-  void SetText(const CWideString& text) { text_ = text; }
+  void SetText(CWideString text) { ReplaceText(std::move(text)); }
   int GetSelectionStart() const { return start_; }
   int GetSelectionEnd() const { return end_; }
   int GetCaret() const { return caret_; }
@@ -93,6 +96,16 @@ class CEditReader {
   void SpeakPiece(const CWideString& piece, bool interrupt, bool notify, HWND window);
   void SpeakText(const CWideString& text, int code, bool interrupt, bool notify = false, HWND window = nullptr);
   void SpeakStringId(unsigned id, bool interrupt, bool notify = false, HWND window = nullptr);
+  // Every change of the text goes through here: a remembered text that is the text itself is kept as the
+  // previous one.
+  void ReplaceText(CWideString text);
+  // Makes `spare_` the text.
+  void TakeSpare();
+  // An edit control's text is the value of its object: read into `spare_` from the window, straight into the
+  // memory the reader has (the value would be copied twice on its way, and the text may be a whole document).
+  // False when the object is not an edit control's own.
+  bool ReadEditWindowText(const CAccessible& object);
+  const CWideString& Previous() const { return previousIsText_ ? text_ : previous_; }
   // The text from `from` of `count` characters, empty when that lies outside the text.
   CWideString Piece(int from, int count) const;
 
@@ -100,7 +113,9 @@ class CEditReader {
   UINT lastClipboard_ = 0;
   CSpeech& speech_;
   CWideString text_;
-  CWideString previous_;
+  CWideString previous_;   // unused while `previousIsText_`
+  bool previousIsText_ = false;
+  CWideString spare_;  // memory for the next text read (what it holds is of no use)
   int skip_ = 0;
   bool rich_ = false;
   bool richClipboard_ = false;

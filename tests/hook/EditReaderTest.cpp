@@ -199,6 +199,9 @@ TEST_F(EditReaderTest, LineBounds) {
       {u"", 0, 0, 0, 0},          {u"abc", 2, 0, 0, 3},       {u"ab\r\ncd", 1, 0, 0, 4},
       {u"ab\r\ncd", 3, 0, 0, 4},  {u"ab\r\ncd", 4, 1, 4, 2},  {u"ab\rcd", 2, 0, 0, 3},
       {u"ab\rcd\ref", 6, 2, 6, 2}, {u"a\r\n\r\nb", 3, 1, 3, 2}, {u"ab\r\ncd", 9, 1, 4, 2},
+      // Line feeds end the lines as far as the last one, carriage returns after it.
+      {u"a\rb\nc\rd", 1, 0, 0, 4}, {u"a\rb\nc\rd", 5, 1, 4, 2}, {u"a\rb\nc\rd", 6, 2, 6, 1},
+      {u"ab\r\ncd", -1, 0, 0, 4},
   };
   for (const Case& c : cases) {
     CEditReader::LineBounds b = CEditReader::GetLineBounds(CWideString(c.text), c.position);

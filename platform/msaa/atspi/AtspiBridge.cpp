@@ -58,7 +58,13 @@ constexpr const char* kKeyEvents[] = {
     "object:text-selection-changed",
     "object:selection-changed",
     "object:active-descendant-changed",
+    // Heard only so that the focused text's states, kept from key to key, are asked again when they change. (Not
+    // "sensitive" nor "enabled": an editor turns its Undo and Redo on and off at every key, and would tell of it.)
+    "object:state-changed:editable",
+    "object:state-changed:read-only",
 };
+// The kinds of state change above that are heard for that alone, and not told.
+constexpr const char* kQuietStateChanges[] = {"editable", "read-only"};
 
 AtspiBridge* gBridge = nullptr;
 
@@ -438,6 +444,7 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == "object:state-changed:focused") {
     Mirror* m = e.detail1 ? MirrorOrAdd(e.source) : MirrorOf(e.source);
     if (!m) return;
+    if (m->text == e.source) m->textStateKnown = false;
     if (!e.detail1) {
       if (m->focus == e.source) m->focusHeld = false;
       return;
@@ -458,6 +465,13 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type.rfind("object:state-changed:", 0) == 0) {
+    const std::string kind = type.substr(std::strlen("object:state-changed:"));
+    for (auto& [top, m] : mirrors_) {
+      if (m.text == e.source) m.textStateKnown = false;
+    }
+    for (const char* quiet : kQuietStateChanges) {
+      if (kind == quiet) return;
+    }
     Notify(EVENT_OBJECT_STATECHANGE, e.source);
     return;
   }
@@ -567,7 +581,9 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             end = EditOffset(*m, range->end_offset);
             g_free(range);
           } else {
-            m->caret = atspi_text_get_caret_offset(text, nullptr);
+            // Told by its moves when they are heard (a toolkit tells of a change of the selection at every key,
+            // the selection's other end moving with the caret).
+            if (!active_ || m->caret < 0) m->caret = atspi_text_get_caret_offset(text, nullptr);
             start = end = EditOffset(*m, m->caret);
           }
           m->noSelection = !selected && m->caret >= 0;
@@ -611,12 +627,21 @@ void AtspiBridge::SetActive(bool active) {
     } else {
       m.state = Content::kNone;  // no longer kept
       m.content.Clear();
+      m.textStateKnown = false;
     }
   }
   if (activity_) activity_(active);
 }
 
 LONG AtspiBridge::StateOf(AtspiAccessible* object, AtspiRole role) {
+  for (auto& [top, m] : mirrors_) {
+    if (object != m.text || m.text != m.focusTarget || !active_) continue;
+    if (!m.textStateKnown) {
+      m.textState = atspi::StateOf(object, role);
+      m.textStateKnown = true;
+    }
+    return m.textState;
+  }
   auto it = states_.find(object);
   if (it == states_.end()) it = states_.emplace(object, atspi::StateOf(object, role)).first;
   return it->second;
@@ -678,6 +703,7 @@ DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
 
 void AtspiBridge::TakeText(Mirror& m) {
   m.caret = -1;  // asked afresh
+  m.textStateKnown = false;
   m.noSelection = false;
   m.state = Content::kNone;
   m.takenForRound = false;

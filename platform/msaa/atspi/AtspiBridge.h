@@ -54,7 +54,8 @@ class AtspiBridge {
   IAccessible* FocusObject(HWND hwnd);
   // The state bits of an object of the given role. They are asked of the application once in a round: what the
   // bridge does for one event or one batch of its queue, which asks again and again (so is the selection of
-  // the focused text).
+  // the focused text). Those of the focused text are kept from round to round, from the time it takes the
+  // focus until the application tells of a change of its states: every key would otherwise ask them again.
   LONG StateOf(AtspiAccessible* object, AtspiRole role);
   // Begins a round.
   void NewRound() {
@@ -131,6 +132,8 @@ class AtspiBridge {
     // was told since: a move the application keeps to itself is told by the bridge (TellUntoldCaret).
     int caretAtKey = -1;
     bool caretTold = true;
+    LONG textState = 0;  // the states of `text`, when `textStateKnown`
+    bool textStateKnown = false;
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
     guint showLater = 0;               // the source that shows it when its focus does not come or has settled
     gint64 heldSince = 0;              // when it began to wait
