@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
-build=$top/${1:-build}
+build=$(realpath -m -- "${1:-build}")  # absolute, or from the top of the project
 program=$build/zelora
 xkeys=$build/tests/xkeys
 runs=3
@@ -26,7 +26,7 @@ if [ "${2:-}" != "--inside" ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "${1:-build}" --inside "$tmp" || status=$?
+  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "$build" --inside "$tmp" || status=$?
   exit "$status"
 fi
 
@@ -58,7 +58,8 @@ cpu_ms() {  # user and system time of a process, in ms
 bridge_of() {  # the bridge that reads process $1
   local p
   for p in /proc/[0-9]*; do
-    [ "$( (tr '\0' ' ' <"$p/cmdline") 2>/dev/null)" = "$program/zelatspi --pid $1 " ] && { basename "$p"; return 0; }
+    # The reader starts it by the path it resolves itself, so only the program's name and its process count.
+    [[ "$( (tr '\0' ' ' <"$p/cmdline") 2>/dev/null)" == */zelatspi" --pid $1 " ]] && { basename "$p"; return 0; }
   done
   return 1
 }
