@@ -336,6 +336,15 @@ const std::vector<Session>& Sessions() {
        "ctrl+o window:Open type:$/fixtures/trial/clock.html Return",
        {"Closing words of the clock page", "End of page"}},
     }},
+    Session{"RestlessPages", {
+      // A page whose script loads it anew as soon as it is shown, without end: the user's keys are still taken
+      // between its loads. The View menu's Stop (its second "t") ends the loop, and the reading keys work on the
+      // page it left shown.
+      {"a page that loads itself anew at once, over and over",
+       "ctrl+o window:Open type:$/fixtures/trial/restless.html Return window:Restless_page_-_ZEL", {}},
+      {"Stop ends it, and the reading keys work on it", "alt+v t t Return Control_L ctrl+Home h",
+       {"Last restless heading"}},
+    }},
   };
   return sessions;
 }
