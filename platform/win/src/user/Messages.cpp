@@ -287,7 +287,7 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
   }
   for (int i = 0; i < budget; ++i) {
     MSG msg;
-    if (!Retrieve(*q, &msg, nullptr, 0, 0, PM_REMOVE, false, postedUpTo)) return true;
+    if (!Retrieve(*q, &msg, nullptr, 0, 0, PM_REMOVE, /*unicode=*/false, postedUpTo)) return true;
     if (msg.message == WM_QUIT) {
       if (exitCode) *exitCode = static_cast<int>(msg.wParam);
       return false;
