@@ -60,6 +60,8 @@ struct Row {
   // A row whose fault is known and not mended yet: its keys are not sent, and the run says so.
   bool pending = false;
   bool ownVoice = false;
+  // How long the words may take to be heard, in seconds.
+  int within = 30;
 };
 
 // A session: a browser of its own, started on the first page in a fresh home, and its rows in order. Sessions run
@@ -336,6 +338,17 @@ const std::vector<Session>& Sessions() {
        "ctrl+o window:Open type:$/fixtures/trial/clock.html Return",
        {"Closing words of the clock page", "End of page"}},
     }},
+    Session{"RestlessPages", {
+      // A page whose script loads it anew as soon as it is shown, without end: the user's keys are still taken
+      // between its loads. The View menu's Stop (its second "t") ends the loop, and the reading keys work on the
+      // page it left shown.
+      {"a page that loads itself anew at once, over and over",
+       "ctrl+o window:Open type:$/fixtures/trial/restless.html Return window:Restless_page_-_ZEL", {}},
+      {.name = "Stop ends it, and the reading keys work on it, within seconds",
+       .keys = "alt+v t t Return Control_L ctrl+Home h",
+       .said = {"Last restless heading"},
+       .within = 10},
+    }},
   };
   return sessions;
 }
@@ -501,7 +514,7 @@ TEST_P(KeyboardTrial, ABlindUsersSessionOnADesktop) {
             if (since.find(Words(word)) == std::string::npos) return false;
           return true;
         },
-        30);
+        row.within);
     const std::string all = ReadAll(home.Transcript());
     EXPECT_TRUE(said) << "after \"" << row.keys << "\" zel said:\n" << all;
     if (*row.sent) {

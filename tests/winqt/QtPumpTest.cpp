@@ -1,5 +1,6 @@
 // The window layer inside Qt's event loop: messages from other threads, sends, timers and queued Qt keys
-// are delivered between Qt events, and WM_QUIT ends the loop with its code; Qt keys as key messages.
+// are delivered between Qt events (keys even while messages post their next without end), and WM_QUIT ends the
+// loop with its code; Qt keys as key messages.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,7 +44,47 @@ LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+int gRestlessRuns = 0;
+
+// Each message posts the next at once, without end; a key ends the run.
+LRESULT CALLBACK RestlessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_USER + 3:
+      ++gRestlessRuns;
+      PostMessageA(hwnd, WM_USER + 3, 0, 0);
+      return 0;
+    case WM_KEYDOWN: PostQuitMessage(5); return 0;
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+}
+
 }  // namespace
+
+TEST(QtPump, TakesKeysBetweenMessagesThatPostTheirNextAtOnce) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RestlessProc;
+    wc.lpszClassName = "QtRestless";
+    return RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND hwnd = CreateWindowExA(0, "QtRestless", "Qt Restless", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  SetFocus(hwnd);
+  zelora::winqt::QtMessagePump pump;
+  gRestlessRuns = 0;
+  PostMessageA(hwnd, WM_USER + 3, 0, 0);
+  QTimer::singleShot(0, [] { EXPECT_TRUE(zelora::winqt::QueueQtKey(Qt::Key_Q, Qt::NoModifier, true, false)); });
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // the key was never taken
+  EXPECT_EQ(app.exec(), 5);
+  EXPECT_GE(gRestlessRuns, 1);
+  zelora::winqt::QueueQtKey(Qt::Key_Q, Qt::NoModifier, false, false);
+  DestroyWindow(hwnd);
+}
 
 TEST(QtPump, DeliversLayerMessagesBetweenQtEvents) {
   int argc = 1;

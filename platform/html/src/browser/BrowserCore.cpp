@@ -350,14 +350,17 @@ int BrowserCore::HandleInbox() {
   // While a dialog of the page is open its script waits in the middle of a run: nothing may replace or load
   // the page under it. What comes meanwhile waits for the dialog to close (WakeInbox).
   if (script_ && script_->DialogOpen()) return 0;
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard<std::mutex> lock(inboxMutex_);
-      if (inbox_.empty()) break;
-      task = std::move(inbox_.front());
-      inbox_.pop_front();
-    }
+  // A pass takes what had arrived when it began. What its tasks bring about (a page whose script loads the next
+  // page at once, whose load ends while this one is still being shown) waits for the next pass, which its own
+  // wake-up message starts: the user's input is taken between the two.
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(inboxMutex_);
+    tasks.swap(inbox_);
+  }
+  while (!tasks.empty()) {
+    std::function<void()> task = std::move(tasks.front());
+    tasks.pop_front();
     if (!shutdown_) task();
     ++handled;
   }

@@ -92,8 +92,10 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-// Retrieval of one message for the calling thread. Returns true with *out filled.
-bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
+// Retrieval of one message for the calling thread. Returns true with *out filled. Posted messages queued after
+// the post counted `postedUpTo` are left where they are.
+bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode,
+              uint64_t postedUpTo = UINT64_MAX) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   HookTable& hooks = HookTable::The();
   for (;;) {
@@ -107,7 +109,7 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
     {
       std::lock_guard<std::mutex> lock(q.mutex);
       for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (FilterMatches(*it, filter, min, max)) {
+        if (it->order <= postedUpTo && FilterMatches(*it, filter, min, max)) {
           *out = *it;
           foreign = it->foreign;
           sender = it->sender;
@@ -274,9 +276,18 @@ bool MessageFromOtherProcess() { return ThreadQueue::Current()->foreignDepth > 0
 bool ProcessPendingMessages(int budget, int* exitCode) {
   auto q = ThreadQueue::Current();
   q->ClearWake();
+  // A turn takes the messages posted before it began. What its handlers post meanwhile waits for the next turn,
+  // after the event loop's own work (the toolkit's input among it; the post woke the queue again): a handler that
+  // posts its next step at once, as a page that loads another as soon as it is shown, never keeps the user's keys
+  // out of the queue.
+  uint64_t postedUpTo = 0;
+  {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    postedUpTo = q->postedCount;
+  }
   for (int i = 0; i < budget; ++i) {
     MSG msg;
-    if (!Retrieve(*q, &msg, nullptr, 0, 0, PM_REMOVE, false)) return true;
+    if (!Retrieve(*q, &msg, nullptr, 0, 0, PM_REMOVE, /*unicode=*/false, postedUpTo)) return true;
     if (msg.message == WM_QUIT) {
       if (exitCode) *exitCode = static_cast<int>(msg.wParam);
       return false;

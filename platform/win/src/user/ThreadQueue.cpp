@@ -120,6 +120,8 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign, DWORD sen
     static_cast<MSG&>(m) = msg;
     m.foreign = foreign;
     m.sender = foreign ? sender : static_cast<DWORD>(CurrentPid());
+    // What goes to the front (a key's characters) belongs to what is being handled: it counts as posted before.
+    m.order = front ? 0 : ++postedCount;
     if (front) {
       posted.push_front(m);
     } else {

@@ -80,6 +80,7 @@ struct Caret {
 struct PostedMessage : MSG {
   bool foreign = false;
   DWORD sender = 0;  // the posting process (checked by the socket service for another process's post)
+  uint64_t order = 0;  // when it was posted: the queue's count of posts then (0 for one put in front)
 };
 
 class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
@@ -113,6 +114,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   std::mutex mutex;
   std::deque<std::shared_ptr<SentItem>> sent;
   std::deque<PostedMessage> posted;
+  uint64_t postedCount = 0;  // posts ever queued here
   std::deque<InputItem> input;
   bool quit = false;
   int quitCode = 0;
