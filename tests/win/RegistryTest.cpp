@@ -1,13 +1,9 @@
 // The registry functions as the system's code uses them, in one process: names, types and text forms, buffer
 // conventions, enumeration, deletion, rights and handles.
-#include <dlfcn.h>
-
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/Support.h"
@@ -707,38 +703,6 @@ TEST(RegistryHelpers, BatchWritesAllOrNothing) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Batch\\Empty", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(win::RegistryWriteBatch(reinterpret_cast<HKEY>(0x1234), writes), ERROR_INVALID_HANDLE);
-}
-
-
-// Whether the registry's database engine is in the process now.
-bool DatabaseEngineLoaded() {
-  void* engine = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-  if (engine) dlclose(engine);
-  return engine != nullptr;
-}
-
-// Waits up to five seconds for the engine to leave the process.
-bool DatabaseEngineLetGo() {
-  for (int i = 0; i < 1000 && DatabaseEngineLoaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return !DatabaseEngineLoaded();
-}
-
-TEST_F(RegistryTest, DatabaseEngineLeavesAnIdleProcessAndComesBackWhenNeeded) {
-  const DWORD one = 1, two = 2;
-  ASSERT_EQ(RegSetValueExA(key_, "one", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one), ERROR_SUCCESS);
-  EXPECT_TRUE(DatabaseEngineLoaded());
-  ASSERT_TRUE(DatabaseEngineLetGo());
-  // What was read or written is answered from memory; a value never read is read from the file again; a write is
-  // made durable by the engine loaded again, and it leaves again.
-  EXPECT_EQ(ReadA(key_, "one"), Bytes(one));
-  EXPECT_EQ(ReadA(key_, "none"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
-  ASSERT_TRUE(DatabaseEngineLetGo());
-  ASSERT_EQ(RegSetValueExA(key_, "two", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof two), ERROR_SUCCESS);
-  ASSERT_TRUE(DatabaseEngineLetGo());
-  win::CloseRegistryConnection();  // nothing kept: both values come from the file
-  EXPECT_EQ(ReadA(key_, "one"), Bytes(one));
-  EXPECT_EQ(ReadA(key_, "two"), Bytes(two));
-  EXPECT_TRUE(DatabaseEngineLetGo());
 }
 
 }  // namespace

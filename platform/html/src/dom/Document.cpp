@@ -1,7 +1,5 @@
 #include "Document.h"
 
-#include <malloc.h>
-
 #include "Decoder.h"
 #include "EditCommands.h"
 #include "ElementCollection.h"
@@ -55,17 +53,12 @@ void Document::MakeStyleEngine() {
                                           [this](std::u16string_view ref) { return Resolve(ref); });
 }
 
-// A page at least this long leaves the heap with many free blocks between the blocks its tree is held in: they
-// go back to the system once it is parsed, so that the page is read in the smaller memory.
-constexpr size_t kTrimAfterBytes = size_t{256} << 10;
-
 void Document::LoadBytes(const PageSource& source) {
   url_ = source.url;
   loader_ = source.styleSheets;
   HtmlParser::ParseDocument(source.bytes, source.charset, &tree_, &charset_);
   MakeStyleEngine();
   if (loader_) styles_->LoadSheets();
-  if (source.bytes.size() >= kTrimAfterBytes) malloc_trim(0);
 }
 
 void Document::LoadText(std::u16string_view html, std::u16string_view url) {

@@ -1,20 +1,18 @@
 #include "RegistryStore.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
 #include "FileSupport.h"
-#include "SqliteLibrary.h"
 #include "win/files.h"
 #include "win/station.h"
 #include "zelora/log.h"
@@ -47,9 +45,6 @@ enum RegistryStore::Stmt : int {
 };
 
 namespace {
-
-const SqliteLibrary& Sqlite() { return SqliteLibrary::Loaded(); }
-LONG MapCode(int rc) { return SqliteLibrary::ErrorOf(rc); }
 
 constexpr int kSchemaVersion = 1;
 
@@ -101,6 +96,67 @@ std::u16string FromBytes(const void* p, int n) {
   return s;
 }
 
+LONG MapCode(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:  // a statement no longer fits the file's tables
+    case SQLITE_SCHEMA:
+      return ERROR_BADDB;
+    case SQLITE_CORRUPT:
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_CANTOPEN;
+    case SQLITE_READONLY:
+      return ERROR_CANTWRITE;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_TOOBIG:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// Runs one statement outside the cache, handing each row to `row`. Returns the SQLite result.
+template <class F>
+int Run(sqlite3* db, const char* sql, F&& row) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return rc;
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int RunInt(sqlite3* db, const char* sql, int64_t* value) {
+  *value = 0;
+  return Run(db, sql, [&](sqlite3_stmt* st) { *value = sqlite3_column_int64(st, 0); });
+}
+
+int RunText(sqlite3* db, const char* sql, std::string* value) {
+  value->clear();
+  return Run(db, sql, [&](sqlite3_stmt* st) {
+    if (value->empty()) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      if (t) *value = reinterpret_cast<const char*>(t);
+    }
+  });
+}
+
 }  // namespace
 
 int64_t FileTimeNow() {
@@ -124,26 +180,26 @@ class RegistryStore::Use {
  public:
   Use(RegistryStore& store, Stmt which) : st_(store.statements_[which]) {}
   ~Use() {
-    Sqlite().Reset(st_);
-    Sqlite().ClearBindings(st_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
   }
   Use(const Use&) = delete;
   Use& operator=(const Use&) = delete;
 
   Use& Int(int i, int64_t v) {
-    Sqlite().BindInt64(st_, i, v);
+    sqlite3_bind_int64(st_, i, v);
     return *this;
   }
   // The bytes must stay alive until the statement is stepped.
   Use& Blob(int i, std::string_view b) {
-    Sqlite().BindBlob(st_, i, b.empty() ? "" : b.data(), static_cast<int>(b.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(st_, i, b.empty() ? "" : b.data(), static_cast<int>(b.size()), SQLITE_STATIC);
     return *this;
   }
-  int Step() { return Sqlite().Step(st_); }
-  int64_t Int(int col) { return Sqlite().ColumnInt64(st_, col); }
+  int Step() { return sqlite3_step(st_); }
+  int64_t Int(int col) { return sqlite3_column_int64(st_, col); }
   std::string_view Blob(int col) {
-    const void* p = Sqlite().ColumnBlob(st_, col);
-    int n = Sqlite().ColumnBytes(st_, col);
+    const void* p = sqlite3_column_blob(st_, col);
+    int n = sqlite3_column_bytes(st_, col);
     return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view();
   }
   std::u16string Name(int col) {
@@ -165,7 +221,7 @@ std::string RegistryStore::Path() { return station::StationDir() + "/registry.db
 void RegistryStore::SetBusyTimeout(DWORD ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   busyMs_ = ms;
-  if (db_) Sqlite().BusyTimeout(db_, static_cast<int>(ms > INT32_MAX ? INT32_MAX : ms));
+  if (db_) sqlite3_busy_timeout(db_, static_cast<int>(ms > INT32_MAX ? INT32_MAX : ms));
 }
 
 void RegistryStore::Close() {
@@ -175,32 +231,14 @@ void RegistryStore::Close() {
 }
 
 void RegistryStore::CloseLocked() {
-  ReleaseLocked();
+  for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+  statements_.clear();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  broken_ = false;
   kept_.Clear();  // the file may be another one when it is opened again
 }
 
-void RegistryStore::ReleaseLocked() {
-  for (sqlite3_stmt* st : statements_) Sqlite().Finalize(st);
-  statements_.clear();
-  if (db_) Sqlite().CloseV2(db_);
-  db_ = nullptr;
-  broken_ = false;
-  SqliteLibrary::Unload();
-}
-
-void RegistryStore::WatchIdle() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (db_) {
-    const auto due = lastUse_ + letGoAfter_;
-    if (std::chrono::steady_clock::now() >= due) {
-      ReleaseLocked();  // what was read stays kept: the file is the same one when it is opened again
-      lettingGo_ = true;
-      break;
-    }
-    idle_.wait_until(lock, due);
-  }
-  watching_ = false;
-}
 LONG RegistryStore::Fail(int rc) {
   int primary = rc & 0xFF;
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) broken_ = true;
@@ -209,44 +247,24 @@ LONG RegistryStore::Fail(int rc) {
 }
 
 LONG RegistryStore::EnsureOpenLocked() {
-  AttachChangesLocked();
-  lastUse_ = std::chrono::steady_clock::now();
-  if (db_) return ERROR_SUCCESS;
-  // Needed again after it was let go: it is kept longer from now on.
-  if (lettingGo_) letGoAfter_ = std::min<std::chrono::milliseconds>(letGoAfter_ * 2, kLongestLetGoAfter);
-  // Two processes opening a new or rollback-journal file at once can each hold a read lock while both ask to
-  // write (switching to WAL, laying out the tables); SQLite then refuses one at once rather than wait, so the
-  // whole open is retried within the busy timeout.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
-  for (int attempt = 0;; ++attempt) {
-    LONG e = OpenDatabaseLocked();
-    if (e == ERROR_SUCCESS) {
-      WatchIdleLocked();
-      return e;
-    }
-    CloseLocked();
-    if (e != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) return e;
-    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 2 : 20));
-  }
-}
-
-void RegistryStore::WatchIdleLocked() {
-  if (watching_) return;
-  try {
-    std::thread([this] { WatchIdle(); }).detach();
-    watching_ = true;
-  } catch (const std::system_error&) {
-    // No thread to spare: the engine stays loaded, as it would without the watch.
-  }
-}
-
-void RegistryStore::AttachChangesLocked() {
   if (!changes_.Attached()) {
     if (DWORD e = changes_.Attach(); e != ERROR_SUCCESS && !changesFailureTold_) {
       changesFailureTold_ = true;
       zelora::log::Writef("zelora: the registry's word of changes could not be opened (error %lu): reads go to "
                           "the database and writes are refused", static_cast<unsigned long>(e));
     }
+  }
+  if (db_) return ERROR_SUCCESS;
+  // Two processes opening a new or rollback-journal file at once can each hold a read lock while both ask to
+  // write (switching to WAL, laying out the tables); SQLite then refuses one at once rather than wait, so the
+  // whole open is retried within the busy timeout.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+  for (int attempt = 0;; ++attempt) {
+    LONG e = OpenDatabaseLocked();
+    if (e == ERROR_SUCCESS) return e;
+    CloseLocked();
+    if (e != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) return e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 2 : 20));
   }
 }
 
@@ -273,73 +291,72 @@ LONG RegistryStore::OpenDatabaseLocked() {
   if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_CANTOPEN;
   ::close(fd);
 
-  if (!SqliteLibrary::Load()) return ERROR_CANTOPEN;
-  int rc = Sqlite().OpenV2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   if (rc != SQLITE_OK) return MapCode(rc);
-  Sqlite().BusyTimeout(db_, static_cast<int>(busyMs_ > INT32_MAX ? INT32_MAX : busyMs_));
+  sqlite3_busy_timeout(db_, static_cast<int>(busyMs_ > INT32_MAX ? INT32_MAX : busyMs_));
 
   // Is this a registry database, and is it sound? Nothing is written before these checks pass.
   int64_t objects = 0, version = 0;
-  if ((rc = Sqlite().QueryInt(db_, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) return MapCode(rc);
-  if ((rc = Sqlite().QueryInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return MapCode(rc);
+  if ((rc = RunInt(db_, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) return MapCode(rc);
+  if ((rc = RunInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return MapCode(rc);
   newer_ = version > kSchemaVersion;
   if (newer_ || (version == 0 && objects > 0)) return ERROR_BADDB;
   if (objects > 0) {
     std::string check;
-    if ((rc = Sqlite().QueryText(db_, "PRAGMA integrity_check(1)", &check)) != SQLITE_OK) return MapCode(rc);
+    if ((rc = RunText(db_, "PRAGMA integrity_check(1)", &check)) != SQLITE_OK) return MapCode(rc);
     if (check != "ok") return ERROR_REGISTRY_CORRUPT;
   }
 
   std::string mode;
-  if ((rc = Sqlite().QueryText(db_, "PRAGMA journal_mode", &mode)) != SQLITE_OK) return MapCode(rc);
+  if ((rc = RunText(db_, "PRAGMA journal_mode", &mode)) != SQLITE_OK) return MapCode(rc);
   if (mode != "wal") {
-    if ((rc = Sqlite().QueryText(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return MapCode(rc);
+    if ((rc = RunText(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return MapCode(rc);
     if (mode != "wal") return ERROR_CANTOPEN;
   }
-  if ((rc = Sqlite().Exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return MapCode(rc);
 
   if (version == 0) {
     // A new file: the first process to get the write lock lays out the tables and the hives.
-    if ((rc = Sqlite().Exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return MapCode(rc);
+    if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return MapCode(rc);
     auto fail = [&](int code) {
-      Sqlite().Exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return MapCode(code);
     };
-    if ((rc = Sqlite().QueryInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return fail(rc);
-    if ((rc = Sqlite().QueryInt(db_, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) return fail(rc);
+    if ((rc = RunInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return fail(rc);
+    if ((rc = RunInt(db_, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) return fail(rc);
     if (version == 0 && objects > 0) {
-      Sqlite().Exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return ERROR_BADDB;
     }
     if (version == 0) {
-      if ((rc = Sqlite().Exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+      if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
       sqlite3_stmt* st = nullptr;
-      rc = Sqlite().PrepareV2(db_, "INSERT INTO keys(id, parent, name, fold, written) VALUES (?1, 0, ?2, ?3, ?4)", -1,
+      rc = sqlite3_prepare_v2(db_, "INSERT INTO keys(id, parent, name, fold, written) VALUES (?1, 0, ?2, ?3, ?4)", -1,
                               &st, nullptr);
       for (KeyId id = kClassesRoot; rc == SQLITE_OK && id <= kUsers; ++id) {
         std::u16string_view name = kHiveNames[id - kClassesRoot];
         std::string fold = FoldName(name);
         std::string_view bytes = NameBytes(name);
-        Sqlite().BindInt64(st, 1, id);
-        Sqlite().BindBlob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-        Sqlite().BindBlob(st, 3, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
-        Sqlite().BindInt64(st, 4, FileTimeNow());
-        rc = Sqlite().Step(st);
+        sqlite3_bind_int64(st, 1, id);
+        sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 3, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 4, FileTimeNow());
+        rc = sqlite3_step(st);
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        Sqlite().Reset(st);
+        sqlite3_reset(st);
       }
-      Sqlite().Finalize(st);
+      sqlite3_finalize(st);
       if (rc != SQLITE_OK) return fail(rc);
     }
-    if ((rc = Sqlite().Exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   }
 
   static_assert(sizeof kSql / sizeof kSql[0] == kStmtCount);
   statements_.assign(kStmtCount, nullptr);
   for (int i = 0; i < kStmtCount; ++i) {
-    rc = Sqlite().PrepareV3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+    rc = sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
     if (rc != SQLITE_OK) return (rc & 0xFF) == SQLITE_ERROR ? ERROR_BADDB : MapCode(rc);
   }
 
@@ -406,8 +423,8 @@ template <class F>
 LONG RegistryStore::CachedRead(RegistryReadCache::Kind kind, KeyId id, std::u16string_view name,
                                RegistryReadCache::Entry* out, F&& body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // What was kept is answered without the database, which may have been let go.
-  AttachChangesLocked();
+  LONG e = EnsureOpenLocked();
+  if (e != ERROR_SUCCESS) return e;
   // The word is taken before anything kept is looked at or anything is read (RegistryChanges.h).
   const bool keep = kept_.Use(changes_.Now());
   if (keep) {
@@ -416,8 +433,6 @@ LONG RegistryStore::CachedRead(RegistryReadCache::Kind kind, KeyId id, std::u16s
       return out->result;
     }
   }
-  LONG e = EnsureOpenLocked();
-  if (e != ERROR_SUCCESS) return e;
   e = out->result = body(out);
   if (broken_) CloseLocked();
   else if (keep) kept_.Keep(kind, id, name, *out);
@@ -431,7 +446,7 @@ LONG RegistryStore::Write(F&& body) {
   if (e != ERROR_SUCCESS) return e;
   // A write that other processes could not learn of would leave them answering from what they kept.
   if (!changes_.Attached()) return ERROR_CANTWRITE;
-  if (!Sqlite().GetAutocommit(db_)) {  // left open by a call that was cut short (out of memory)
+  if (!sqlite3_get_autocommit(db_)) {  // left open by a call that was cut short (out of memory)
     Use rollback(*this, kRollback);
     rollback.Step();
   }
@@ -453,7 +468,7 @@ LONG RegistryStore::Write(F&& body) {
       int rc = commit.Step();
       if (rc != SQLITE_DONE) e = Fail(rc);
     }
-    if (e != ERROR_SUCCESS && !Sqlite().GetAutocommit(db_)) {
+    if (e != ERROR_SUCCESS && !sqlite3_get_autocommit(db_)) {
       Use rollback(*this, kRollback);
       rollback.Step();
     }
@@ -475,7 +490,7 @@ LONG RegistryStore::TouchLocked(KeyId key) {
   Use u(*this, kTouchKey);
   int rc = u.Int(1, key).Int(2, FileTimeNow()).Step();
   if (rc != SQLITE_DONE) return Fail(rc);
-  return Sqlite().Changes(db_) == 0 ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+  return sqlite3_changes(db_) == 0 ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
 
 LONG RegistryStore::WalkLocked(KeyId base, const std::vector<std::u16string_view>& names, size_t* found,
@@ -534,7 +549,7 @@ LONG RegistryStore::CreateLocked(KeyId base, std::u16string_view path, bool mayC
     Use u(*this, kInsertKey);
     int rc = u.Int(1, current).Blob(2, NameBytes(names[i])).Blob(3, fold).Int(4, now).Step();
     if (rc != SQLITE_DONE) return Fail(rc);
-    current = Sqlite().LastInsertRowid(db_);
+    current = sqlite3_last_insert_rowid(db_);
   }
   *key = current;
   *created = true;
@@ -640,7 +655,7 @@ LONG RegistryStore::DeleteValue(KeyId key, std::u16string_view name) {
       int rc = u.Int(1, key).Blob(2, fold).Step();
       if (rc != SQLITE_DONE) return Fail(rc);
     }
-    if (Sqlite().Changes(db_) == 0) {
+    if (sqlite3_changes(db_) == 0) {
       LONG e = ExistsLocked(key);
       return e == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : e;
     }

@@ -10,8 +10,6 @@
 // bytes, so that byte order is the platform's case-insensitive order and equality is case-insensitive equality.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -105,13 +103,6 @@ class RegistryStore {
   LONG Flush();
 
   void Close();
-  // The database engine is let go (its code and memory leave the process) once the store has not been used
-  // for a while, keeping what was read; the next read of something not kept, or write, loads it again (a few
-  // milliseconds). The while is kFirstLetGoAfter at first and doubles, up to kLongestLetGoAfter, each time the
-  // engine is loaded again: a process that needs it only at start lets it go at once, one that keeps needing
-  // it loads it seldom.
-  static constexpr std::chrono::milliseconds kFirstLetGoAfter{10};
-  static constexpr std::chrono::milliseconds kLongestLetGoAfter{10000};
   void SetBusyTimeout(DWORD ms);
   std::string Path();
   // SetDamagedRegistryAside (win/registry.h).
@@ -125,13 +116,6 @@ class RegistryStore {
   LONG EnsureOpenLocked();
   LONG OpenDatabaseLocked();
   void CloseLocked();
-  // Closes the connection and lets the engine go.
-  void ReleaseLocked();
-  // Opens the station's word of changes when it is not open (said in the log once when it cannot be).
-  void AttachChangesLocked();
-  // Starts the thread that lets the engine go once the store is idle, unless it runs; it ends with the let-go.
-  void WatchIdleLocked();
-  void WatchIdle();
   LONG Fail(int rc);
   // Runs `body` with the lock held and the database open; Write wraps it in BEGIN IMMEDIATE ... COMMIT
   // (rolled back when `body` fails).
@@ -161,11 +145,6 @@ class RegistryStore {
   bool broken_ = false;  // a step found the file damaged: the connection is dropped when the call ends
   bool newer_ = false;   // the last open found a database of a newer format
   bool atExitRegistered_ = false;
-  std::chrono::steady_clock::time_point lastUse_;  // the start of the last call that used the database
-  bool lettingGo_ = false;  // the engine was let go before
-  std::chrono::milliseconds letGoAfter_ = kFirstLetGoAfter;
-  std::condition_variable idle_;
-  bool watching_ = false;
   RegistryChanges changes_;
   bool changesFailureTold_ = false;
   RegistryReadCache kept_;
