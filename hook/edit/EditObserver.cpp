@@ -19,6 +19,7 @@ namespace {
 
 constexpr DWORD kExtendedKey = 0x01000000;
 constexpr DWORD kEchoQuietMs = 500;     // after the focus, and after Up or Down in a spin box
+constexpr DWORD kUpDownWaitMs = 3000;   // a spin box's number not yet changed after Up or Down (a busy program)
 constexpr DWORD kLoadWatchMs = 3000;    // text the application puts into a new field
 constexpr DWORD kBlinkWindowMs = 800;   // a rich edit's caret blinking while it loads text
 constexpr int kBlinks = 12;
@@ -74,7 +75,15 @@ bool CEditObserver::OfferToParentReader(const CAccessible& object, DWORD event) 
 CAccessible CEditObserver::ClientObject() { return CAccessible(GetWindow(), OBJID_CLIENT); }
 
 bool CEditObserver::IsUpDownEcho() const {
-  return companion_ == kCompanionUpDown && zelora::win::TickElapsed(GetTickCount(), upDownTick_) < kEchoQuietMs;
+  if (companion_ != kCompanionUpDown) return false;
+  const DWORD elapsed = zelora::win::TickElapsed(GetTickCount(), upDownTick_);
+  return elapsed < kEchoQuietMs || (upDownPending_ && elapsed < kUpDownWaitMs);
+}
+
+void CEditObserver::ArmUpDownEcho() {
+  upDownTick_ = GetTickCount();
+  upDownPending_ = true;
+  lastCommand_ = HookCommand::kNone;
 }
 
 void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
@@ -145,7 +154,12 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
   if (IsUpDownEcho()) {
     // A program may tell one change of the number in several events, which need not come together, while the
     // number is read as it stands when each is handled: it is said once, when it has changed.
-    if (reader_.TextChanged()) reader_.SpeakAll(object);
+    // The events that follow the change are as quiet as those before it, however late the program was.
+    if (reader_.TextChanged()) {
+      reader_.SpeakAll(object);
+      upDownTick_ = GetTickCount();
+      upDownPending_ = false;
+    }
   } else if (object.IsFocused()) {
     reader_.EchoCaret(object, lastCommand_);
   }
@@ -403,6 +417,7 @@ bool CEditObserver::TurnSelectionDirection(HookCommand code) {
 
 void CEditObserver::NoteCommand(HookCommand code) {
   lastCommand_ = code;
+  upDownPending_ = false;  // another key: what it changes is its own
   if (code == HookCommand::kPageUp || code == HookCommand::kPageDown) {
     pageKeySeen_ = true;
     timerPending_ = true;
@@ -539,8 +554,7 @@ void CEditObserver::LineDown(const CAccessible& object, const Request& request) 
   if (request.passOn) {
     PassToParent(object, request.code, request.data);
   } else if (companion_ == kCompanionUpDown) {
-    upDownTick_ = GetTickCount();
-    lastCommand_ = HookCommand::kNone;
+    ArmUpDownEcho();
   } else {
     const int lastBreak = reader_.GetText().ReverseFind(u'\r');
     if (lastBreak < 0 || (request.rich && request.length == 1) ||
@@ -553,8 +567,7 @@ void CEditObserver::LineDown(const CAccessible& object, const Request& request) 
 
 void CEditObserver::LineUp(const CAccessible& object, const Request& request) {
   if (companion_ == kCompanionUpDown) {
-    upDownTick_ = GetTickCount();
-    lastCommand_ = HookCommand::kNone;
+    ArmUpDownEcho();
   } else if (request.keypad &&
              (request.lastKey == VK_NUMPAD8 || (request.lastKey == VK_UP && !request.extended))) {
     reader_.SpeakCharacter(HookCommand::kUp, /*interrupt=*/true, /*describe=*/true);

@@ -83,6 +83,8 @@ class CEditObserver : public CObserver {
   bool TakeWindowText();
   CAccessible ClientObject();
   bool IsUpDownEcho() const;
+  // Up or Down in a spin box: the number's change is said whole, however late the program tells it.
+  void ArmUpDownEcho();
   // Reads the field's text and caret unless its focus or an earlier key or move has.
   void ReadTextOnce();
 
@@ -105,6 +107,7 @@ class CEditObserver : public CObserver {
   DWORD focusTick_ = 0;
   bool textRead_ = false;  // the field's text and caret have been read since the observer began
   DWORD upDownTick_ = 0;
+  bool upDownPending_ = false;  // Up or Down pressed in a spin box, its number not yet said
   DWORD watchStart_;
   bool settled_ = false;
   bool blinkCounting_ = false;

@@ -238,13 +238,26 @@ TEST_F(EditObserverTest, ASpinBoxSpeaksItsNewValueNotTheCaret) {
   ASSERT_EQ(observer->GetCompanionKind(), CEditObserver::kCompanionUpDown);
   CAccessible client(edit, OBJID_CLIENT);
   SetFocus(edit);
-  CDllInstance::The().RecordKey(VK_UP, edit);
-  observer->OnRequest(client, 29, kExtended);
-  SetText(edit, u"6", 0);
-  observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
-  EXPECT_TRUE(Spoken().empty());
-  observer->OnEvent(client, EVENT_OBJECT_VALUECHANGE);
-  EXPECT_EQ(Spoken(), (std::vector<Said>{{"6", 28}}));
+  // A busy program may tell the change well after the key, and its caret's move after that.
+  struct Row {
+    const char16_t* value;
+    DWORD late;
+  };
+  for (const Row& row : {Row{u"6", 0}, Row{u"7", 1200}}) {
+    SCOPED_TRACE(row.late);
+    CDllInstance::The().RecordKey(VK_UP, edit);
+    observer->OnRequest(client, 29, kExtended);
+    clock_.Advance(row.late);
+    SetText(edit, row.value, 0);
+    observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+    EXPECT_TRUE(Spoken().empty());
+    observer->OnEvent(client, EVENT_OBJECT_VALUECHANGE);
+    clock_.Advance(row.late / 4);
+    observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+    observer->OnEvent(client, EVENT_OBJECT_VALUECHANGE);
+    EXPECT_EQ(Spoken(), (std::vector<Said>{{hooktest::Ansi(row.value), 28}}));
+    clock_.Advance(5000);
+  }
 }
 
 TEST_F(EditObserverTest, TypingIntoTheFieldIsEchoedThroughValueChanges) {
