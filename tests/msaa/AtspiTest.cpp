@@ -55,6 +55,8 @@ namespace {
 constexpr char kTitle[] = "Atspi Fixture";
 
 ZELORA_CHILD(QtProgram) {
+  // A program slow to start (a busy machine) appears on the bus only after this many milliseconds.
+  if (const char* late = std::getenv("ATSPI_FIXTURE_LATE_MS")) usleep(static_cast<useconds_t>(std::atoi(late)) * 1000);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   int argc = 1;
   char name[] = "atspi-fixture";
@@ -157,14 +159,16 @@ void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG idObject, LONG idChi
 // What runs inside the private X server and D-Bus session.
 void MirrorInSession() {
   ASSERT_TRUE(SetInContextHooks());
-  zelora::desktop::StandIn programChild({SelfPath(), "--zelora-child", "QtProgram"});
+  // The program appears on the bus well after its bridge began to look for it.
+  zelora::desktop::StandIn programChild(
+      {FindProgram("env"), "ATSPI_FIXTURE_LATE_MS=6000", SelfPath(), "--zelora-child", "QtProgram"});
   const pid_t program = programChild.pid();
   ASSERT_GT(program, 0);
   zelora::desktop::StandIn bridgeChild({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program)});
   const pid_t bridge = bridgeChild.pid();
   ASSERT_GT(bridge, 0);
   HWND top = nullptr;
-  PumpUntil([&] { return (top = FindWindowA(nullptr, kTitle)) != nullptr; }, 20000);
+  PumpUntil([&] { return (top = FindWindowA(nullptr, kTitle)) != nullptr; }, 30000);
   ASSERT_TRUE(top) << "the bridge mirrored no window";
   DWORD owner = 0;
   GetWindowThreadProcessId(top, &owner);

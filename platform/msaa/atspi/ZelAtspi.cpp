@@ -37,6 +37,9 @@ namespace {
 
 constexpr int kCallLimitMs = 2000;
 constexpr int kKeptBlockBytes = 32 * 1024 * 1024;
+// How long a program that lives may take to appear on the bus (a busy machine, a program still starting).
+constexpr int kAppearTries = 300;
+constexpr int kAppearStepMs = 100;
 
 using zelora::msaa::atspi::AtspiBridge;
 
@@ -107,11 +110,12 @@ int main(int argc, char** argv) {
   }
   atspi_set_timeout(kCallLimitMs, kCallLimitMs);
 
-  // A toolkit program that has just turned its accessibility on needs a moment to appear on the bus.
+  // A toolkit program that has just turned its accessibility on needs a moment to appear on the bus, longer on a
+  // busy machine: it is looked for while it lives.
   AtspiAccessible* app = nullptr;
-  for (int tries = 0; tries < 50 && !app; ++tries) {
+  for (int tries = 0; tries < kAppearTries && !app && (tries == 0 || kill(pid, 0) == 0); ++tries) {
     app = FindApplication(pid);
-    if (!app) g_usleep(100 * 1000);
+    if (!app) g_usleep(kAppearStepMs * 1000);
   }
   if (!app) {
     std::fprintf(stderr, "zelatspi: process %d has no application on the bus\n", static_cast<int>(pid));
