@@ -482,6 +482,23 @@ TEST_F(NavigationTest, APageCannotHoldItsUserBack) {
   EXPECT_EQ(window->execScript(ComBstr(zelora::win::Utf8ToWide(away)), ComBstr(u"JavaScript"), result.Out()), S_OK);
   ASSERT_TRUE(Wait(b.Get()));
   EXPECT_EQ(Title(b.Get()), u"Echo");
+  // It is an entry of its own: Back comes to the page that asked.
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+
+  // A page that sends its user on while it loads (inline, or as it loads) leaves no entry of its own: Back from
+  // where it sent them goes to the page before it, not to it again and on again.
+  for (const std::string& leaves : {"<script>" + away + "</script>", "<body onload=\"" + away + "\">"}) {
+    SCOPED_TRACE(leaves);
+    ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+    ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title>" + leaves)));
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Echo");
+    ASSERT_EQ(b->GoBack(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Main");
+  }
 }
 
 }  // namespace

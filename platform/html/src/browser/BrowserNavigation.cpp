@@ -117,6 +117,9 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   }
   // What the user asked for is never replaced by what a page asks for.
   if (args.fromPage && UserLoadWithin(frame)) return S_OK;
+  // A page that sends its user on before it has loaded (a redirect by script) leaves no entry of its own: Back
+  // would bring them to it and it would send them on again.
+  if (args.fromPage && frame->document && !frame->loaded) args.flags |= navNoHistory;
   LoadRequest request;
   request.url = url;
   request.post = args.post;
@@ -466,6 +469,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   nav->ended = true;
   navigations_.erase(nav->id);
   frame->round = round->id;
+  frame->loaded = false;
   ++round->done;
   if (frame == round->root.lock()) round->rootShown = true;
   if (frame == top_) UpdateHistory(*nav, *frame);
@@ -661,6 +665,7 @@ void BrowserCore::Finish(const std::shared_ptr<Round>& round) {
     if (f->detached || f->round != round->id || shutdown_) continue;
     if (site) site->RaiseWindowEvent(u"load");
     if (f->detached || f->round != round->id || shutdown_) continue;
+    f->loaded = true;
     FireFrameEvent(DISPID_DOCUMENTCOMPLETE, *f, url);
   }
 }

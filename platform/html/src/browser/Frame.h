@@ -37,6 +37,7 @@ struct Frame {
   std::vector<std::shared_ptr<Frame>> children;
   std::shared_ptr<Navigation> navigation;  // the load under way, if any
   uint64_t round = 0;                      // the round that loaded the document shown
+  bool loaded = false;                     // the document shown has had its load event
   std::map<std::u16string, std::optional<StyleSheetBytes>> scripts;  // its SCRIPT src files by address
 };
 
