@@ -66,6 +66,22 @@ std::string WithControls() {
   return std::string(kPage, sizeof kPage - 1);
 }
 
+// Markup the guard changes, with runs of text throughout: white space between blocks, a tag with more attributes
+// than are kept, and elements nested deeper than the tree goes.
+std::string Guarded(const std::string& what) {
+  std::string page = "<body>";
+  if (what == "blocks") {
+    for (int i = 0; i < 50; ++i) page += "\n  <div>\n    <p>paragraph words " + std::to_string(i) + "</p>\n  </div>\n";
+  } else if (what == "attributes") {
+    page += "<p";
+    for (size_t i = 0; i < MarkupGuard::kMaxAttributes + 50; ++i) page += " a" + std::to_string(i) + "=\"value words\"";
+    page += ">paragraph words after them</p>";
+  } else {
+    for (size_t i = 0; i < MarkupGuard::kMaxDepth + 100; ++i) page += "<div>words at depth " + std::to_string(i);
+  }
+  return page + "<p>the last words</p>";
+}
+
 std::string ManyRuns(int count) {
   std::string page = "<body>";
   for (int i = 0; i < count; ++i) page += "<p>paragraph number " + std::to_string(i) + " of the page</p>";
@@ -117,6 +133,9 @@ TEST(TextRunFolderTest, TheTreeIsTheOneOfTheMarkupAsItStands) {
       // Only this pass's reading of the markup puts "text run here" outside the tag that holds it.
       {"a run read inside a tag", "<svg><![CDATA[ x > <a title=\"]]><p title=\">text run here\">words</p>",
        Outcome::kStandInLost},
+      {"white space between blocks", Guarded("blocks"), Outcome::kAllBack},
+      {"more attributes than are kept", Guarded("attributes"), Outcome::kAllBack},
+      {"deeper than the tree goes", Guarded("depth"), Outcome::kAllBack},
       {"frames", "<frameset><frame src=a>frameset text words</frameset>", Outcome::kNotFolded},
       {"a private-use character", "<p>a private \xEE\x80\x80\xEE\x80\x80 character among words</p>",
        Outcome::kNotFolded},
@@ -124,6 +143,10 @@ TEST(TextRunFolderTest, TheTreeIsTheOneOfTheMarkupAsItStands) {
       {"a reference whose digits could wrap around", "<p>a long &#00000000057344; reference among words</p>",
        Outcome::kNotFolded},
   };
+  for (const char* what : {"blocks", "attributes", "depth"}) {
+    std::string guarded;
+    EXPECT_TRUE(MarkupGuard::Apply(Guarded(what), &guarded)) << what;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FoldedParse(Prepared(c.page)), c.outcome);

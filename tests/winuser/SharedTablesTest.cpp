@@ -4,6 +4,8 @@
 // windows are found under their handles and its registered messages keep their numbers, for new processes
 // too.
 #include <fcntl.h>
+#include <cctype>
+#include <fstream>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -67,6 +69,29 @@ ZELORA_CHILD(holder) {
 // The number a new process gets for a registered message's name.
 ZELORA_CHILD(registrar) { return RegisterWindowMessageA(args.at(0).c_str()) == std::stoul(args.at(1)) ? 0 : 1; }
 
+// The tables' mapping in this process: its size and how much of it is resident, in kB.
+struct TablesMemory {
+  long sizeKb = 0;
+  long residentKb = 0;
+};
+TablesMemory MappedTables() {
+  std::ifstream smaps("/proc/self/smaps");
+  const std::string path = TablesPath();
+  TablesMemory found;
+  bool inTables = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      inTables = line.find(path) != std::string::npos;
+    } else if (inTables && line.rfind("Size:", 0) == 0) {
+      found.sizeKb += std::stol(line.substr(5));
+    } else if (inTables && line.rfind("Rss:", 0) == 0) {
+      found.residentKb += std::stol(line.substr(4));
+    }
+  }
+  return found;
+}
+
 HWND MakeWindow(const char* title) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
@@ -106,4 +131,23 @@ TEST(SharedTables, SurviveBeingCutAndGarbledByAnotherProcess) {
   kill(holder, SIGKILL);
   test::WaitChild(holder);
   DestroyWindow(survivor);
+}
+
+// Laying the tables out afresh, as the first process of a session does on their new file and as any process
+// does on a damaged one, leaves them the few pages a station uses, not all of their megabytes.
+TEST(SharedTables, LaidOutAfreshInFewPages) {
+  HWND first = MakeWindow("Before");
+  ASSERT_NE(first, nullptr);
+  for (const char* how : {"cut", "garble"}) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(test::WaitChild(test::SpawnChild("damage", {TablesPath(), how})), 0);
+    HWND later = MakeWindow("After");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(FindWindowA("SharedTablesTest", "After"), later);
+    const TablesMemory tables = MappedTables();
+    ASSERT_GT(tables.sizeKb, 4096);
+    EXPECT_LT(tables.residentKb, tables.sizeKb / 8) << tables.residentKb << " kB of " << tables.sizeKb;
+    EXPECT_TRUE(DestroyWindow(later));
+  }
+  DestroyWindow(first);
 }

@@ -40,29 +40,36 @@ void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transpor
   Decoder::Result decoded;
   Decoder::Decode(bytes, transportCharset, &decoded);
   if (charset) *charset = decoded.charset;
-  std::string guarded;
-  std::string_view markup = decoded.utf8;
-  if (MarkupGuard::Apply(markup, &guarded)) {
-    markup = guarded;
-    decoded.storage.clear();
-    decoded.storage.shrink_to_fit();
-  }
   // The parser takes at most 4 GB, and the node store counts text with 32 bits: a longer page is cut.
+  std::string_view markup = decoded.utf8;
   if (markup.size() > kMaxMarkup) markup = markup.substr(0, kMaxMarkup);
-  // Long runs of text go round the parser, which reads text a character at a time. Should a run not come
-  // back as text, the markup is parsed again as it stands.
+  // Long runs of text go round the parser, which reads text a character at a time, and the guard then reads the
+  // folded markup, the smaller: the runs stay where they are in the decoded text, so no copy of the whole page
+  // is made beside it. Should a run not come back as text, the markup is guarded and parsed again as it stands.
   TextRunFolder runs;
-  std::string folded;
   std::optional<GumboArena> arena;
   bool built = false, done = false;
-  if (runs.Fold(markup, &folded)) {
-    built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), folded, tree, &*arena, &runs);
-    done = built && runs.AllTaken();
-    if (!done) tree->Reset();
+  {
+    std::string folded, guarded;
+    if (runs.Fold(markup, &folded)) {
+      std::string_view text = folded;
+      if (MarkupGuard::Apply(folded, &guarded)) text = guarded;
+      if (text.size() > kMaxMarkup) text = text.substr(0, kMaxMarkup);
+      built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), text, tree, &*arena, &runs);
+      done = built && runs.AllTaken();
+      if (!done) tree->Reset();
+    }
   }
   if (!done) {
     arena.reset();
-    built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), markup, tree, &*arena);
+    std::string guarded;
+    std::string_view text = markup;
+    if (MarkupGuard::Apply(markup, &guarded)) {
+      text = guarded;
+      std::string().swap(decoded.storage);
+    }
+    if (text.size() > kMaxMarkup) text = text.substr(0, kMaxMarkup);
+    built = TreeBuilder::ParseDocument(OptionsFor(&arena.emplace()), text, tree, &*arena);
   }
   if (tProbe) tProbe(tProbeContext);
   tree->Trim();

@@ -98,7 +98,11 @@ void UserStation::LayOutLocked() {
     }
     while (!atoms.empty() && atoms.back().len == 0) atoms.pop_back();
   }
-  std::memset(static_cast<void*>(shared_), 0, sizeof(Shared));
+  // The file's pages are given back rather than written with zeros: the tables are some megabytes, of which a
+  // station uses a few pages, and zeros written would make every page of them memory of this process and of
+  // the system (a fresh file is all holes, and the first process of a session lays it out).
+  if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(sizeof(Shared))) != 0)
+    std::memset(static_cast<void*>(shared_), 0, sizeof(Shared));
   std::copy(atoms.begin(), atoms.end(), shared_->atoms);
   shared_->atomCount = static_cast<uint32_t>(atoms.size());
   pthread_mutexattr_t a;
