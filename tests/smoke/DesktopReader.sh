@@ -18,8 +18,8 @@
 #   6. The controls of GTK and Qt programs: a dialog's title once with its field named by its label, and back
 #      from it the field alone with the window's title; a spin button's arrows, each new number said once; a
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
-#      with their columns; combo boxes with their values and changes; a Qt program's file dialog and question
-#      box. Ctrl+Alt+X typed in a Qt program ends the reader.
+#      with their columns; a tree's rows with their levels, and their expanding; combo boxes with their values and
+#      changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in a Qt program ends the reader.
 #   7. GTK texts: a text window's title once, then its text; Down and Up say the line they reach, in every
 #      document of a window; a move to the start that the program did not tell says the line it comes to, and
 #      the next move its own; characters beyond the western code page are said, and the caret is read right
@@ -303,6 +303,21 @@ says End "gamma, Size: 3 selected" "End in a list did not read the row it came t
 says Up "beta, Size: 2 selected" "Up in a list did not read the row it came to with its columns"
 "$tests/xkeys" type Escape
 wait "$list" 2>/dev/null || true
+# A tree's rows are read with their levels and whether they are expanded, and a row as it collapses and expands.
+command -v gtk3-demo >/dev/null || fail "gtk3-demo is not installed (scripts/deps installs it)"
+heard_from=$(said_lines)
+gtk3-demo --run=tree_store >/dev/null 2>&1 &
+tree=$!
+pids+=("$tree")
+wait_for 30 "$tests/xkeys" focus "Tree Store" || fail "the tree's window did not open"
+wait_for 30 heard_words "$heard_from" "Tree Store" || fail "the tree's window was not read"
+says Down "January level 1 expanded" "Down in a tree did not read the row it came to with its level and state"
+says Down "New Years Day level 2" "Down in a tree did not read the row below a row with its level"
+says Up "January level 1 expanded" "Up in a tree did not read the row it came to"
+says shift+Left "January level 1 collapsed" "a tree's row collapsed was not said"
+says shift+Right "January level 1 expanded" "a tree's row expanded was not said"
+kill "$tree"
+wait "$tree" 2>/dev/null || true
 # A combo box is read with its label and its value, and its value as it changes.
 heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &

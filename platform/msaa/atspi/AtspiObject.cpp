@@ -147,6 +147,8 @@ bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
 
 bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
 
+bool AtspiObject::TreeRows() { return rows_ && OwnRole() == ATSPI_ROLE_TREE_TABLE; }
+
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);
   if (Items()) return std::max<gint>(0, atspi_accessible_get_child_count(object_, nullptr));
@@ -219,7 +221,11 @@ HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  if (IsRow(id)) return ReturnText(RowName(object_, id - 1), out);
+  if (IsRow(id)) {
+    std::u16string name = RowName(object_, id - 1);
+    if (TreeRows()) name += RowDescription(object_, id - 1);
+    return ReturnText(name, out);
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   const std::u16string name = top_ && id == CHILDID_SELF ? WindowText(hwnd_) : ReadNameOf(a);
@@ -232,7 +238,10 @@ HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  if (IsRow(id)) return S_FALSE;
+  if (IsRow(id)) {
+    if (!TreeRows()) return S_FALSE;
+    return ReturnText(win::Utf8ToWide(std::to_string(RowLevel(object_, id - 1))), out);
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   // The focused text as its edit window shows it, kept by the bridge.
@@ -253,7 +262,7 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   std::u16string text;
   if (IsRow(id)) {
-    text = RowDescription(object_, id - 1);
+    if (!TreeRows()) text = RowDescription(object_, id - 1);
   } else {
     AtspiAccessible* a = Resolve(id);
     if (!a) return E_INVALIDARG;
@@ -271,7 +280,7 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   if (id == CHILDID_SELF) return AccessibleBase::get_accRole(child, out);
   out->vt = VT_I4;
   if (IsRow(id)) {
-    out->lVal = ROLE_SYSTEM_LISTITEM;
+    out->lVal = TreeRows() ? ROLE_SYSTEM_OUTLINEITEM : ROLE_SYSTEM_LISTITEM;
     return S_OK;
   }
   AtspiAccessible* a = Resolve(id);

@@ -47,6 +47,9 @@ class AtspiObject : public AccessibleBase {
   // Whether the children are simple elements: a list's or a tree's items, a table's rows (AtspiRows.h).
   bool Items();
   bool IsRow(LONG child) const;
+  // Whether the rows are a tree's items (a tree table), read as tree items are: their name holds their columns,
+  // as the reading of a tree item says no description.
+  bool TreeRows();
   LONG ChildCount();
   HRESULT SelectRow(long flags, int row);
   // The next or previous object of the same parent, as a full object.
