@@ -18,8 +18,9 @@
 #   6. The controls of GTK and Qt programs: a dialog's title once with its field named by its label, and back
 #      from it the field alone with the window's title; a spin button's arrows, each new number said once; a
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
-#      with their columns; a tree's rows with their levels, and their expanding; combo boxes with their values and
-#      changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in a Qt program ends the reader.
+#      with their columns; a tree's rows with their levels, and their expanding; a file chooser's files and places;
+#      combo boxes with their values and changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in
+#      a Qt program ends the reader.
 #   7. GTK texts: a text window's title once, then its text; Down and Up say the line they reach, in every
 #      document of a window; a move to the start that the program did not tell says the line it comes to, and
 #      the next move its own; characters beyond the western code page are said, and the caret is read right
@@ -318,6 +319,21 @@ says shift+Left "January level 1 collapsed" "a tree's row collapsed was not said
 says shift+Right "January level 1 expanded" "a tree's row expanded was not said"
 kill "$tree"
 wait "$tree" 2>/dev/null || true
+# A file chooser: its files with their columns (a name shown beside an icon too), and its places by the labels
+# their rows show.
+mkdir -p "$tmp/files"
+printf 'hi\n' >"$tmp/files/alpha.txt"
+printf 'hello\n' >"$tmp/files/beta.txt"
+heard_from=$(said_lines)
+zenity --file-selection --filename="$tmp/files/" >/dev/null 2>&1 &
+chooser=$!
+pids+=("$chooser")
+wait_for 30 heard_words "$heard_from" "Files list alpha.txt selected" ||
+  fail "a file chooser's list was not read with its selected file"
+says Down "beta.txt, Size: 6 bytes" "Down in a file chooser's list did not read the file it came to with its columns"
+says "Tab Tab Tab" "Home Open your personal folder" "a file chooser's place was not read by its name"
+"$tests/xkeys" type Escape
+wait "$chooser" 2>/dev/null || true
 # A combo box is read with its label and its value, and its value as it changes.
 heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &

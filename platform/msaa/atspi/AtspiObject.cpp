@@ -12,6 +12,10 @@
 namespace zelora::msaa::atspi {
 namespace {
 
+// How deep and how many of the objects below a list's item are looked at for the labels it shows.
+constexpr int kMaxItemDepth = 4;
+constexpr int kMaxItemParts = 24;
+
 std::u16string Wide(gchar* utf8) {
   std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
   g_free(utf8);
@@ -67,11 +71,36 @@ std::u16string ComboTextOf(AtspiAccessible* a) {
   return NameOf(a);
 }
 
+namespace {
+
+// The texts of the labels below `a`, at most kMaxItemDepth levels and `*budget` objects deep, joined by blanks.
+void AddItemLabels(AtspiAccessible* a, int depth, int* budget, std::u16string* text) {
+  const gint n = atspi_accessible_get_child_count(a, nullptr);
+  for (gint i = 0; i < n && --*budget >= 0; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+    if (!child) continue;
+    if (RoleOf(child) == ATSPI_ROLE_LABEL) {
+      const std::u16string name = NameOf(child);
+      if (!name.empty()) *text += (text->empty() ? u"" : u" ") + name;
+    } else if (depth < kMaxItemDepth) {
+      AddItemLabels(child, depth + 1, budget, text);
+    }
+    g_object_unref(child);
+  }
+}
+
+}  // namespace
+
 std::u16string ReadNameOf(AtspiAccessible* a) {
   std::u16string label = LabelOf(a);
   if (!label.empty()) return label;
   std::u16string name = NameOf(a);
-  if (RoleOf(a) == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  const AtspiRole role = RoleOf(a);
+  if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  if (role == ATSPI_ROLE_LIST_ITEM && name.empty()) {
+    int budget = kMaxItemParts;
+    AddItemLabels(a, 1, &budget, &name);
+  }
   return name;
 }
 

@@ -71,7 +71,8 @@ std::u16string LabelOf(AtspiAccessible* a);
 // names a combo box that has no name of its own by its current item).
 std::u16string ComboTextOf(AtspiAccessible* a);
 // The name an object is read by: its label's, else its own; a combo box's own name only when it is not its
-// current item, which is its value.
+// current item, which is its value; a list's item that has no name (a row of GTK's list box, which shows
+// labels of its own), the texts of the labels it shows.
 std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);

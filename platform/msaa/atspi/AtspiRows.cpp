@@ -28,11 +28,33 @@ int Columns(AtspiTable* table) {
   return std::clamp(static_cast<int>(atspi_table_get_n_columns(table, nullptr)), 0, kMaxColumns);
 }
 
-// The cell's text: its name, as toolkits name a cell by what it shows.
+// Parts of a cell read for its text (a column that shows an icon and a name is a cell of two parts).
+constexpr int kMaxCellParts = 4;
+
+bool IsBlankText(const std::u16string& text) {
+  return text.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+}
+
+// The cell's text: its name, as toolkits name a cell by what it shows; a cell of several parts (GTK's column of
+// several renderers) has none of its own, and is read by the names of its parts.
 std::u16string CellText(AtspiTable* table, int row, int column) {
   AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, column, nullptr);
   if (!cell) return {};
   std::u16string text = NameOf(cell);
+  if (IsBlankText(text)) {
+    text.clear();
+    std::u16string last;  // a part that says what the one before it said is left out
+    const gint parts = std::min<gint>(atspi_accessible_get_child_count(cell, nullptr), kMaxCellParts);
+    for (gint i = 0; i < parts; ++i) {
+      AtspiAccessible* part = atspi_accessible_get_child_at_index(cell, i, nullptr);
+      if (!part) continue;
+      std::u16string name = NameOf(part);
+      g_object_unref(part);
+      if (IsBlankText(name) || name == last) continue;
+      text += (text.empty() ? u"" : u" ") + name;
+      last = std::move(name);
+    }
+  }
   g_object_unref(cell);
   return text;
 }
