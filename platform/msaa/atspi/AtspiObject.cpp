@@ -6,6 +6,7 @@
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
 #include "AtspiRows.h"
+#include "NumberText.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -143,9 +144,7 @@ bool ValueOf(AtspiAccessible* a, std::u16string* value) {
     *value = Wide(t);
   } else {
     g_free(t);
-    const double d = atspi_value_get_current_value(v, nullptr);
-    const std::string n = d == static_cast<long long>(d) ? std::to_string(static_cast<long long>(d)) : std::to_string(d);
-    *value = win::Utf8ToWide(n);
+    *value = NumberText(atspi_value_get_current_value(v, nullptr));
   }
   g_object_unref(v);
   return true;
