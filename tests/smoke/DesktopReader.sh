@@ -19,8 +19,8 @@
 #      from it the field alone with the window's title; a spin button's arrows, each new number said once; a
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
 #      with their columns; a tree's rows with their levels, and their expanding; a file chooser's files and places;
-#      combo boxes with their values and changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in
-#      a Qt program ends the reader.
+#      reading mode ended as its box closes; combo boxes with their values and changes; a Qt program's file dialog
+#      and question box. Ctrl+Alt+X typed in a Qt program ends the reader.
 #   7. GTK texts: a text window's title once, then its text; Down and Up say the line they reach, in every
 #      document of a window; a move to the start that the program did not tell says the line it comes to, and
 #      the next move its own; characters beyond the western code page are said, and the caret is read right
@@ -331,9 +331,23 @@ pids+=("$chooser")
 wait_for 30 heard_words "$heard_from" "Files list alpha.txt selected" ||
   fail "a file chooser's list was not read with its selected file"
 says Down "beta.txt, Size: 6 bytes" "Down in a file chooser's list did not read the file it came to with its columns"
-says "Tab Tab Tab" "Home Open your personal folder" "a file chooser's place was not read by its name"
+says "Tab Tab Tab" "Recent Recent files" "a file chooser's place was not read by its name"
 "$tests/xkeys" type Escape
 wait "$chooser" 2>/dev/null || true
+# Reading mode on in a box that closes: the reader says that reading mode ends and gives the keyboard back at
+# once, rather than keep every key from the person until reading mode times out.
+heard_from=$(said_lines)
+zenity --entry --title=Closing --text=Name >/dev/null 2>&1 &
+closing=$!
+pids+=("$closing")
+wait_for 30 heard_words "$heard_from" "Closing Name edit blank" || fail "the box to close was not read"
+"$tests/xkeys" type ctrl+F12
+wait_for 10 keyboard_taken || fail "reading mode did not take the keyboard in the box to close"
+heard_from=$(said_lines)
+kill "$closing"
+wait "$closing" 2>/dev/null || true
+wait_for 5 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after the box in reading mode closed"
+wait_for 10 said_since "$heard_from" "reading mode off" || fail "the end of reading mode was not said as its box closed"
 # A combo box is read with its label and its value, and its value as it changes.
 heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &
