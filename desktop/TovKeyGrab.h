@@ -7,10 +7,11 @@
 //   delivers it to the application as if there had been no grab (nothing is re-sent);
 // - while reading mode is on and such an application has the focus, the whole keyboard is grabbed, so that
 //   no key reaches it; the grab ends with reading mode, when the focus goes elsewhere, and when the reader
-//   ends. When the application it was taken from loses the focus meanwhile (it closed its window, or ended),
-//   reading mode has lost its application: the grab ends, is not taken again for the application that comes in
-//   front, and the reader is told (ReadingModeLeft), so that it ends reading mode rather than keep every key
-//   from the person until reading mode times out.
+//   ends. It is taken again only from the application reading mode first took it from, when that one has the
+//   focus again: another application that comes in front meanwhile (as one does when the first ends) keeps its
+//   keys, whose events its bridge may not hear while the keyboard is held elsewhere. When that first application
+//   has ended, reading mode has lost its application and the reader is told (ReadingModeLeft), so that it ends
+//   reading mode rather than leave it on with nothing to read.
 // At the start it also looks for the reader's keys that another program of the display (the desktop, as a
 // rule) holds for itself, so that the reader can say which ones the desktop acts on instead of the application.
 // The X server drops every grab of a connection that closes, so a reader that dies leaves no grab behind.
@@ -40,7 +41,7 @@ class CTovKeyGrab {
   // The reader's keys with Ctrl or Alt that another program of the display grabbed before the reader
   // started, by their names ("Ctrl+Alt+Left"), as found by Start.
   const std::vector<std::string>& KeysHeldElsewhere() const { return heldElsewhere_; }
-  // Whether the application reading mode took the keyboard from has lost the focus since the last call.
+  // Whether the application reading mode took the keyboard from has ended since the last call.
   bool ReadingModeLeft() { return modeLeft_.exchange(false); }
 
  private:
@@ -56,8 +57,7 @@ class CTovKeyGrab {
   void* connection_ = nullptr;  // xcb_connection_t
   unsigned root_ = 0;
   bool keyboardGrabbed_ = false;
-  pid_t grabbedFor_ = 0;     // the application the keyboard was grabbed from
-  bool grabForgone_ = false;  // its reading mode lost that application: no grab until reading mode ends
+  pid_t modeApplication_ = 0;  // the application this reading mode first took the keyboard from (0: none yet)
   std::atomic<bool> modeLeft_{false};
   std::vector<std::string> heldElsewhere_;
   std::atomic<bool> stop_{false};
