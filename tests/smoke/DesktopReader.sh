@@ -334,8 +334,13 @@ says Down "beta.txt, Size: 6 bytes" "Down in a file chooser's list did not read 
 says "Tab Tab Tab" "Recent Recent files" "a file chooser's place was not read by its name"
 "$tests/xkeys" type Escape
 wait "$chooser" 2>/dev/null || true
-# Reading mode on in a box that closes: the reader says that reading mode ends and gives the keyboard back at
-# once, rather than keep every key from the person until reading mode times out.
+# Reading mode on in a box that closes over another application: the reader says that reading mode ends and
+# leaves the keyboard to the application that comes in front, rather than keep every key from the person until
+# reading mode times out.
+zenity --info --title=Under --text="Under the box" >/dev/null 2>&1 &
+under=$!
+pids+=("$under")
+wait_for 30 box_holds "Under the box" || fail "the window under the box to close was not read"
 heard_from=$(said_lines)
 zenity --entry --title=Closing --text=Name >/dev/null 2>&1 &
 closing=$!
@@ -348,6 +353,8 @@ kill "$closing"
 wait "$closing" 2>/dev/null || true
 wait_for 5 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after the box in reading mode closed"
 wait_for 10 said_since "$heard_from" "reading mode off" || fail "the end of reading mode was not said as its box closed"
+kill "$under"
+wait "$under" 2>/dev/null || true
 # A combo box is read with its label and its value, and its value as it changes.
 heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &
