@@ -165,6 +165,7 @@ BOOL CTovApp::InitInstance() {
           keys.Stop();
           bridges.Stop();
         });
+    dialog.SetReadingModeLeftProbe([&keys] { return keys.ReadingModeLeft(); });
     // Where the installation's set-up never ran for this account, speech sets up its runtime itself; should
     // it still not start, the runtime's own speaking tool says so.
     CTovSpeech::The().SetStartAids(

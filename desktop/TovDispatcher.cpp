@@ -209,10 +209,14 @@ void CTovDispatcher::CheckModeTimeout() {
   if (!record || !record->bMode) return;
   std::uint64_t now = GetTickCount();
   if (now < record->tickMode) now += std::uint64_t{1} << 32;
-  if (now - record->tickMode > kModeTimeoutMs) {
-    record->bMode = 0;
-    if (actions_.speak) actions_.speak(CTovResources::The().LoadText(TovStringId::kReadingModeOff), /*interrupt=*/true);
-  }
+  if (now - record->tickMode > kModeTimeoutMs) EndReadingMode(/*interrupt=*/true);
+}
+
+void CTovDispatcher::EndReadingMode(bool interrupt) {
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record || !record->bMode) return;
+  record->bMode = 0;
+  if (actions_.speak) actions_.speak(CTovResources::The().LoadText(TovStringId::kReadingModeOff), interrupt);
 }
 
 void CTovDispatcher::SpeakWordAt(const std::string& text, int start) {

@@ -40,6 +40,8 @@ class CTovDispatcher {
   void RunCommand(int command, int arg);
   // Timer 2: clears an expired reading mode and says so.
   void CheckModeTimeout();
+  // Ends reading mode, when it is on, and says so (cutting what is being said, or after it).
+  void EndReadingMode(bool interrupt);
 
   const std::string& LastText() const { return lastText_; }
   int ReviewPosition() const { return review_; }

@@ -269,6 +269,8 @@ void CTovDlg::OnTimer(UINT_PTR id) {
     if (::GetFocus() && ::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(nullptr);
     SetTimer(kModeTimer, kTimerPeriodMs);
   } else {
+    // After what is said of the window that came in front.
+    if (readingModeLeft_ && readingModeLeft_()) dispatcher_->EndReadingMode(/*interrupt=*/false);
     dispatcher_->CheckModeTimeout();
   }
   Default();

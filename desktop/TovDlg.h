@@ -33,6 +33,9 @@ class CTovDlg : public CDialog, public CTovTextBox {
     onHooksInstalled_ = std::move(installed);
     onHooksRemoved_ = std::move(removed);
   }
+  // Asked at each round of the reading mode's timer: whether reading mode has lost the application it reads
+  // (which then ends it).
+  void SetReadingModeLeftProbe(std::function<bool()> probe) { readingModeLeft_ = std::move(probe); }
   bool OwnsSlot() const { return ownsSlot_; }
   // A browser window existed when the dialog started: the start is silent, as the browser speaks.
   bool BrowserAtStart() const { return browserAtStart_; }
@@ -81,6 +84,7 @@ class CTovDlg : public CDialog, public CTovTextBox {
   std::vector<std::string> browserArgs_;
   std::function<void()> onHooksInstalled_;
   std::function<void()> onHooksRemoved_;
+  std::function<bool()> readingModeLeft_;
 };
 
 // The exit's wait for the hooked processes' queues: while a slot with a pending queue remains, pause 100 ms,

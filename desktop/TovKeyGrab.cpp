@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -190,13 +192,24 @@ void CTovKeyGrab::OnHotKey(const void* press) {
 
 void CTovKeyGrab::FollowReadingMode() {
   xcb_connection_t* c = Conn(connection_);
-  const bool wanted = readingMode_ && readingMode_() && takes_ && takes_(FocusProcess());
+  const bool mode = readingMode_ && readingMode_();
+  const pid_t focus = mode ? FocusProcess() : 0;
+  if (!mode) {
+    modeApplication_ = 0;
+    modeLeft_ = false;  // told of a reading mode that has ended since
+  } else if (modeApplication_ != 0 && focus != modeApplication_ && kill(modeApplication_, 0) != 0 && errno == ESRCH) {
+    modeApplication_ = 0;
+    modeLeft_ = true;
+  }
+  const bool wanted =
+      mode && (modeApplication_ == 0 || focus == modeApplication_) && !modeLeft_ && takes_ && takes_(focus);
   if (wanted == keyboardGrabbed_) return;
   if (wanted) {
     // Another program's grab (an open menu, say) refuses ours: tried again at the next round.
     xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
         c, xcb_grab_keyboard(c, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
     keyboardGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (keyboardGrabbed_) modeApplication_ = focus;
     free(reply);
   } else {
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);

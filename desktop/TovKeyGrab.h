@@ -7,7 +7,11 @@
 //   delivers it to the application as if there had been no grab (nothing is re-sent);
 // - while reading mode is on and such an application has the focus, the whole keyboard is grabbed, so that
 //   no key reaches it; the grab ends with reading mode, when the focus goes elsewhere, and when the reader
-//   ends.
+//   ends. It is taken again only from the application reading mode first took it from, when that one has the
+//   focus again: another application that comes in front meanwhile (as one does when the first ends) keeps its
+//   keys, whose events its bridge may not hear while the keyboard is held elsewhere. When that first application
+//   has ended, reading mode has lost its application and the reader is told (ReadingModeLeft), so that it ends
+//   reading mode rather than leave it on with nothing to read.
 // At the start it also looks for the reader's keys that another program of the display (the desktop, as a
 // rule) holds for itself, so that the reader can say which ones the desktop acts on instead of the application.
 // The X server drops every grab of a connection that closes, so a reader that dies leaves no grab behind.
@@ -37,6 +41,8 @@ class CTovKeyGrab {
   // The reader's keys with Ctrl or Alt that another program of the display grabbed before the reader
   // started, by their names ("Ctrl+Alt+Left"), as found by Start.
   const std::vector<std::string>& KeysHeldElsewhere() const { return heldElsewhere_; }
+  // Whether the application reading mode took the keyboard from has ended since the last call.
+  bool ReadingModeLeft() { return modeLeft_.exchange(false); }
 
  private:
   void Run();
@@ -51,6 +57,8 @@ class CTovKeyGrab {
   void* connection_ = nullptr;  // xcb_connection_t
   unsigned root_ = 0;
   bool keyboardGrabbed_ = false;
+  pid_t modeApplication_ = 0;  // the application this reading mode first took the keyboard from (0: none yet)
+  std::atomic<bool> modeLeft_{false};
   std::vector<std::string> heldElsewhere_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

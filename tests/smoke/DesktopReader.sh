@@ -18,8 +18,9 @@
 #   6. The controls of GTK and Qt programs: a dialog's title once with its field named by its label, and back
 #      from it the field alone with the window's title; a spin button's arrows, each new number said once; a
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
-#      with their columns; combo boxes with their values and changes; a Qt program's file dialog and question
-#      box. Ctrl+Alt+X typed in a Qt program ends the reader.
+#      with their columns; a tree's rows with their levels, and their expanding; a file chooser's files and places;
+#      reading mode ended as its box closes; combo boxes with their values and changes; a Qt program's file dialog
+#      and question box. Ctrl+Alt+X typed in a Qt program ends the reader.
 #   7. GTK texts: a text window's title once, then its text; Down and Up say the line they reach, in every
 #      document of a window; a move to the start that the program did not tell says the line it comes to, and
 #      the next move its own; characters beyond the western code page are said, and the caret is read right
@@ -303,6 +304,57 @@ says End "gamma, Size: 3 selected" "End in a list did not read the row it came t
 says Up "beta, Size: 2 selected" "Up in a list did not read the row it came to with its columns"
 "$tests/xkeys" type Escape
 wait "$list" 2>/dev/null || true
+# A tree's rows are read with their levels and whether they are expanded, and a row as it collapses and expands.
+command -v gtk3-demo >/dev/null || fail "gtk3-demo is not installed (scripts/deps installs it)"
+heard_from=$(said_lines)
+gtk3-demo --run=tree_store >/dev/null 2>&1 &
+tree=$!
+pids+=("$tree")
+wait_for 30 "$tests/xkeys" focus "Tree Store" || fail "the tree's window did not open"
+wait_for 30 heard_words "$heard_from" "Tree Store" || fail "the tree's window was not read"
+says Down "January level 1 expanded" "Down in a tree did not read the row it came to with its level and state"
+says Down "New Years Day level 2" "Down in a tree did not read the row below a row with its level"
+says Up "January level 1 expanded" "Up in a tree did not read the row it came to"
+says shift+Left "January level 1 collapsed" "a tree's row collapsed was not said"
+says shift+Right "January level 1 expanded" "a tree's row expanded was not said"
+kill "$tree"
+wait "$tree" 2>/dev/null || true
+# A file chooser: its files with their columns (a name shown beside an icon too), and its places by the labels
+# their rows show.
+mkdir -p "$tmp/files"
+printf 'hi\n' >"$tmp/files/alpha.txt"
+printf 'hello\n' >"$tmp/files/beta.txt"
+heard_from=$(said_lines)
+zenity --file-selection --filename="$tmp/files/" >/dev/null 2>&1 &
+chooser=$!
+pids+=("$chooser")
+wait_for 30 heard_words "$heard_from" "Files list alpha.txt selected" ||
+  fail "a file chooser's list was not read with its selected file"
+says Down "beta.txt, Size: 6 bytes" "Down in a file chooser's list did not read the file it came to with its columns"
+says "Tab Tab Tab" "Recent Recent files" "a file chooser's place was not read by its name"
+"$tests/xkeys" type Escape
+wait "$chooser" 2>/dev/null || true
+# Reading mode on in a box that closes over another application: the reader says that reading mode ends and
+# leaves the keyboard to the application that comes in front, rather than keep every key from the person until
+# reading mode times out.
+zenity --info --title=Under --text="Under the box" >/dev/null 2>&1 &
+under=$!
+pids+=("$under")
+wait_for 30 box_holds "Under the box" || fail "the window under the box to close was not read"
+heard_from=$(said_lines)
+zenity --entry --title=Closing --text=Name >/dev/null 2>&1 &
+closing=$!
+pids+=("$closing")
+wait_for 30 heard_words "$heard_from" "Closing Name edit blank" || fail "the box to close was not read"
+"$tests/xkeys" type ctrl+F12
+wait_for 10 keyboard_taken || fail "reading mode did not take the keyboard in the box to close"
+heard_from=$(said_lines)
+kill "$closing"
+wait "$closing" 2>/dev/null || true
+wait_for 5 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after the box in reading mode closed"
+wait_for 10 said_since "$heard_from" "reading mode off" || fail "the end of reading mode was not said as its box closed"
+kill "$under"
+wait "$under" 2>/dev/null || true
 # A combo box is read with its label and its value, and its value as it changes.
 heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &

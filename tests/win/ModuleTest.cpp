@@ -1,5 +1,7 @@
 // Modules: loading by mapped name, reference counts and DllMain, exports by name and ordinal, module handles
 // and file names, providers, and the detach at ExitProcess.
+#include <dlfcn.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -244,6 +246,17 @@ TEST_F(Modules, ProvidersStandInForModulesThatAreNotLibraries) {
   EXPECT_TRUE(win::SetModuleExtension(nullptr, nullptr));
   EXPECT_EQ(win::GetModuleExtension(nullptr), nullptr);
   EXPECT_FALSE(win::SetModuleExtension(reinterpret_cast<HMODULE>(0x4), mine));
+}
+
+// A library that stands in for modules (the resource library) takes its provider with it when it is unloaded,
+// as it is when a hook library that needs it refuses to attach: the loads after it do not call into what is gone.
+TEST_F(Modules, ProvidersGoWithTheirLibrary) {
+  void* res = dlopen(ZELORA_RES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(res, nullptr) << dlerror();
+  dlclose(res);
+  ASSERT_EQ(dlopen(ZELORA_RES_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
+  EXPECT_EQ(LoadLibraryA("nothere.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
 ZELORA_CHILD(LoadAndExit) {

@@ -472,6 +472,8 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     for (const char* quiet : kQuietStateChanges) {
       if (kind == quiet) return;
     }
+    // A tree's row expanded or collapsed is told by its cells: it is the row's change.
+    if (kind == "expanded" && NotifyRow(EVENT_OBJECT_STATECHANGE, e.source)) return;
     Notify(EVENT_OBJECT_STATECHANGE, e.source);
     return;
   }

@@ -175,6 +175,9 @@ class AtspiBridge {
   static void Forget(AtspiAccessible*& object);
   LONG EventChild(AtspiAccessible* object);
   void Notify(DWORD event, AtspiAccessible* object);
+  // Tells of the event as one of the row `cell` lies in, when it is a cell of the focused list's focused row;
+  // false otherwise.
+  bool NotifyRow(DWORD event, AtspiAccessible* cell);
   // Starts or stops hearing the events a key brings about.
   void SetActive(bool active);
   // Takes the whole text of the mirror's focused text (nothing of a password) and has it checked.

@@ -224,4 +224,19 @@ void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
   }
 }
 
+bool AtspiBridge::NotifyRow(DWORD event, AtspiAccessible* cell) {
+  AtspiAccessible* parent = nullptr;
+  bool told = false;
+  for (auto& [top, m] : mirrors_) {
+    if (!m.listed || m.listed != m.focusTarget || !m.list || m.row < 0) continue;
+    if (!parent) parent = atspi_accessible_get_parent(cell, nullptr);
+    if (parent != m.listed || RowOf(m.listed, cell) != m.row) continue;
+    NotifyWinEvent(event, m.list, OBJID_CLIENT, m.row + 1);
+    told = true;
+    break;
+  }
+  if (parent) g_object_unref(parent);
+  return told;
+}
+
 }  // namespace zelora::msaa::atspi

@@ -6,11 +6,16 @@
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
 #include "AtspiRows.h"
+#include "NumberText.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
 namespace zelora::msaa::atspi {
 namespace {
+
+// How deep and how many of the objects below a list's item are looked at for the labels it shows.
+constexpr int kMaxItemDepth = 4;
+constexpr int kMaxItemParts = 24;
 
 std::u16string Wide(gchar* utf8) {
   std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
@@ -67,11 +72,36 @@ std::u16string ComboTextOf(AtspiAccessible* a) {
   return NameOf(a);
 }
 
+namespace {
+
+// The texts of the labels below `a`, at most kMaxItemDepth levels and `*budget` objects deep, joined by blanks.
+void AddItemLabels(AtspiAccessible* a, int depth, int* budget, std::u16string* text) {
+  const gint n = atspi_accessible_get_child_count(a, nullptr);
+  for (gint i = 0; i < n && --*budget >= 0; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+    if (!child) continue;
+    if (RoleOf(child) == ATSPI_ROLE_LABEL) {
+      const std::u16string name = NameOf(child);
+      if (!name.empty()) *text += (text->empty() ? u"" : u" ") + name;
+    } else if (depth < kMaxItemDepth) {
+      AddItemLabels(child, depth + 1, budget, text);
+    }
+    g_object_unref(child);
+  }
+}
+
+}  // namespace
+
 std::u16string ReadNameOf(AtspiAccessible* a) {
   std::u16string label = LabelOf(a);
   if (!label.empty()) return label;
   std::u16string name = NameOf(a);
-  if (RoleOf(a) == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  const AtspiRole role = RoleOf(a);
+  if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  if (role == ATSPI_ROLE_LIST_ITEM && name.empty()) {
+    int budget = kMaxItemParts;
+    AddItemLabels(a, 1, &budget, &name);
+  }
   return name;
 }
 
@@ -114,9 +144,7 @@ bool ValueOf(AtspiAccessible* a, std::u16string* value) {
     *value = Wide(t);
   } else {
     g_free(t);
-    const double d = atspi_value_get_current_value(v, nullptr);
-    const std::string n = d == static_cast<long long>(d) ? std::to_string(static_cast<long long>(d)) : std::to_string(d);
-    *value = win::Utf8ToWide(n);
+    *value = NumberText(atspi_value_get_current_value(v, nullptr));
   }
   g_object_unref(v);
   return true;
@@ -146,6 +174,8 @@ AtspiObject::~AtspiObject() { g_object_unref(object_); }
 bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
 
 bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
+
+bool AtspiObject::TreeRows() { return rows_ && OwnRole() == ATSPI_ROLE_TREE_TABLE; }
 
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);
@@ -219,7 +249,11 @@ HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  if (IsRow(id)) return ReturnText(RowName(object_, id - 1), out);
+  if (IsRow(id)) {
+    std::u16string name = RowName(object_, id - 1);
+    if (TreeRows()) name += RowDescription(object_, id - 1);
+    return ReturnText(name, out);
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   const std::u16string name = top_ && id == CHILDID_SELF ? WindowText(hwnd_) : ReadNameOf(a);
@@ -232,7 +266,10 @@ HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  if (IsRow(id)) return S_FALSE;
+  if (IsRow(id)) {
+    if (!TreeRows()) return S_FALSE;
+    return ReturnText(win::Utf8ToWide(std::to_string(RowLevel(object_, id - 1))), out);
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   // The focused text as its edit window shows it, kept by the bridge.
@@ -253,7 +290,7 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   std::u16string text;
   if (IsRow(id)) {
-    text = RowDescription(object_, id - 1);
+    if (!TreeRows()) text = RowDescription(object_, id - 1);
   } else {
     AtspiAccessible* a = Resolve(id);
     if (!a) return E_INVALIDARG;
@@ -271,7 +308,7 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   if (id == CHILDID_SELF) return AccessibleBase::get_accRole(child, out);
   out->vt = VT_I4;
   if (IsRow(id)) {
-    out->lVal = ROLE_SYSTEM_LISTITEM;
+    out->lVal = TreeRows() ? ROLE_SYSTEM_OUTLINEITEM : ROLE_SYSTEM_LISTITEM;
     return S_OK;
   }
   AtspiAccessible* a = Resolve(id);

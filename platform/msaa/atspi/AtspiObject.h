@@ -47,6 +47,9 @@ class AtspiObject : public AccessibleBase {
   // Whether the children are simple elements: a list's or a tree's items, a table's rows (AtspiRows.h).
   bool Items();
   bool IsRow(LONG child) const;
+  // Whether the rows are a tree's items (a tree table), read as tree items are: their name holds their columns,
+  // as the reading of a tree item says no description.
+  bool TreeRows();
   LONG ChildCount();
   HRESULT SelectRow(long flags, int row);
   // The next or previous object of the same parent, as a full object.
@@ -68,7 +71,8 @@ std::u16string LabelOf(AtspiAccessible* a);
 // names a combo box that has no name of its own by its current item).
 std::u16string ComboTextOf(AtspiAccessible* a);
 // The name an object is read by: its label's, else its own; a combo box's own name only when it is not its
-// current item, which is its value.
+// current item, which is its value; a list's item that has no name (a row of GTK's list box, which shows
+// labels of its own), the texts of the labels it shows.
 std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);

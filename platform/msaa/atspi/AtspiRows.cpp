@@ -11,6 +11,8 @@ namespace {
 
 // Columns read for a row; a wider table's further columns are left out.
 constexpr int kMaxColumns = 32;
+// Levels of a tree counted; a deeper row is said to be at this one.
+constexpr int kMaxTreeLevel = 64;
 
 struct Table {
   explicit Table(AtspiAccessible* a) : iface(atspi_accessible_get_table_iface(a)) {}
@@ -26,11 +28,33 @@ int Columns(AtspiTable* table) {
   return std::clamp(static_cast<int>(atspi_table_get_n_columns(table, nullptr)), 0, kMaxColumns);
 }
 
-// The cell's text: its name, as toolkits name a cell by what it shows.
+// Parts of a cell read for its text (a column that shows an icon and a name is a cell of two parts).
+constexpr int kMaxCellParts = 4;
+
+bool IsBlankText(const std::u16string& text) {
+  return text.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+}
+
+// The cell's text: its name, as toolkits name a cell by what it shows; a cell of several parts (GTK's column of
+// several renderers) has none of its own, and is read by the names of its parts.
 std::u16string CellText(AtspiTable* table, int row, int column) {
   AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, column, nullptr);
   if (!cell) return {};
   std::u16string text = NameOf(cell);
+  if (IsBlankText(text)) {
+    text.clear();
+    std::u16string last;  // a part that says what the one before it said is left out
+    const gint parts = std::min<gint>(atspi_accessible_get_child_count(cell, nullptr), kMaxCellParts);
+    for (gint i = 0; i < parts; ++i) {
+      AtspiAccessible* part = atspi_accessible_get_child_at_index(cell, i, nullptr);
+      if (!part) continue;
+      std::u16string name = NameOf(part);
+      g_object_unref(part);
+      if (IsBlankText(name) || name == last) continue;
+      text += (text.empty() ? u"" : u" ") + name;
+      last = std::move(name);
+    }
+  }
   g_object_unref(cell);
   return text;
 }
@@ -58,9 +82,42 @@ int NameColumn(AtspiTable* table, int row, int columns) {
 }  // namespace
 
 bool IsRowTable(AtspiAccessible* a) {
-  if (RoleOf(a) != ATSPI_ROLE_TABLE) return false;
+  const AtspiRole role = RoleOf(a);
+  if (role != ATSPI_ROLE_TABLE && role != ATSPI_ROLE_TREE_TABLE) return false;
   Table table(a);
   return table.iface != nullptr;
+}
+
+int RowLevel(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return 1;
+  AtspiAccessible* cell = atspi_table_get_accessible_at(table.iface, row, 0, nullptr);
+  // Each cell names the cell of the row it lies below ("node child of").
+  int level = 1;
+  while (cell && level < kMaxTreeLevel) {
+    AtspiAccessible* above = nullptr;
+    GArray* relations = atspi_accessible_get_relation_set(cell, nullptr);
+    for (guint i = 0; relations && i < relations->len; ++i) {
+      AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
+      if (!above && atspi_relation_get_relation_type(relation) == ATSPI_RELATION_NODE_CHILD_OF &&
+          atspi_relation_get_n_targets(relation) > 0) {
+        above = atspi_relation_get_target(relation, 0);
+      }
+      g_object_unref(relation);
+    }
+    if (relations) g_array_free(relations, TRUE);
+    g_object_unref(cell);
+    cell = nullptr;
+    if (!above) break;
+    if (above == a) {  // a row at the top names the table itself
+      g_object_unref(above);
+      break;
+    }
+    cell = above;
+    ++level;
+  }
+  if (cell) g_object_unref(cell);
+  return level;
 }
 
 int RowCount(AtspiAccessible* a) {

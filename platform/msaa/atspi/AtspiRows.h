@@ -1,7 +1,8 @@
 // A table of the mirrored program (a GTK tree view, a Qt table view) as the platform's list view in report view:
 // each row is an item of the list (child id = row + 1), named by its first column that holds a text; its other
 // columns make its description, each after its column's name ("Size: 2 KB"), so that an item is read with all
-// its columns.
+// its columns. A tree table (a tree view whose rows have rows below them) is such a list of the rows it shows,
+// each a tree item whose value is its level (1 at the top) and whose state says whether it is expanded.
 #pragma once
 
 #include <atspi/atspi.h>
@@ -12,8 +13,10 @@
 
 namespace zelora::msaa::atspi {
 
-// Whether the object is such a table: a table that answers for its rows.
+// Whether the object is such a table: a table or tree table that answers for its rows.
 bool IsRowTable(AtspiAccessible* a);
+// The level of a row of a tree table: 1 for a row at the top, 2 for one below it ...
+int RowLevel(AtspiAccessible* table, int row);
 int RowCount(AtspiAccessible* table);
 // The row a cell of the table lies in, or -1.
 int RowOfCell(AtspiAccessible* table, AtspiAccessible* cell);

@@ -14,15 +14,46 @@
 #include <X11/keysym.h>
 
 namespace zelora::msaa::atspi {
+namespace {
+
+// The key source whose display's errors the handler below answers, and the handler it stands before.
+X11KeySource* gErrorSource = nullptr;
+XErrorHandler gOtherErrors = nullptr;
+
+// A window the source listens to may be gone by the time the server reads the request (a message box that
+// closes itself as the focus comes to it): that error is the window's going, not the bridge's end, which
+// Xlib's own handler would make it.
+int KeySourceError(Display* display, XErrorEvent* error) {
+  if (gErrorSource && gErrorSource->Owns(display) && error->error_code == BadWindow) {
+    gErrorSource->WindowGone(error->resourceid);
+    return 0;
+  }
+  return gOtherErrors ? gOtherErrors(display, error) : 0;
+}
+
+}  // namespace
 
 X11KeySource::~X11KeySource() {
   if (owners_) xcb_disconnect(owners_);
   if (display_) XCloseDisplay(display_);
+  if (gErrorSource == this) {
+    XSetErrorHandler(gOtherErrors);
+    gErrorSource = nullptr;
+  }
+}
+
+void X11KeySource::WindowGone(unsigned long window) {
+  // The focus left it unheard: the next key asks where it is.
+  if (window == answeredFor_) answeredFor_ = ~0ul;
 }
 
 bool X11KeySource::Open() {
   display_ = XOpenDisplay(nullptr);
   if (!display_) return false;
+  if (!gErrorSource) {
+    gErrorSource = this;
+    gOtherErrors = XSetErrorHandler(KeySourceError);
+  }
   // From XInput 2.1 on, raw events come also while another client grabs the keyboard: the keys the desktop
   // reader keeps from the application by its grabs are still the application's keys to the hook library.
   int event = 0, error = 0, major = 2, minor = 2;

@@ -37,6 +37,10 @@ class X11KeySource {
   // focus moves.
   bool FocusInApplication();
 
+  // Whether the connection is the source's own; told that a window it listened to had gone before it asked.
+  bool Owns(const Display* display) const { return display && display == display_; }
+  void WindowGone(unsigned long window);
+
   // Told of each key before it is queued (its virtual key, and whether it went up).
   void SetKeyListener(std::function<void(unsigned vk, bool up)> listener) { listener_ = std::move(listener); }
 

@@ -58,8 +58,16 @@ std::shared_ptr<const Bundle> Hold(HMODULE module) {
   return std::dynamic_pointer_cast<const Bundle>(win::GetModuleExtension(module));
 }
 
+// The provider this library registered (-1: none). It goes when the library is unloaded (a hook library that
+// needs it and refuses to attach takes it along): the loads after that must not call into code that is gone.
+int gProviderId = -1;
+
 struct Installer {
   Installer() { Install(); }
+  ~Installer() {
+    if (gProviderId >= 0) win::UnregisterModuleProvider(gProviderId);
+    gProviderId = -1;
+  }
 };
 const Installer gInstaller;
 
@@ -67,7 +75,7 @@ const Installer gInstaller;
 
 void Install() {
   static std::once_flag once;
-  std::call_once(once, [] { win::RegisterModuleProvider(&Provide); });
+  std::call_once(once, [] { gProviderId = win::RegisterModuleProvider(&Provide); });
 }
 
 std::string LastBundleError() { return tLastError; }
