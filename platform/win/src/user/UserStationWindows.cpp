@@ -118,6 +118,7 @@ namespace {
 // process can take over) tells it with one call, however often a window of it is looked up (at every key
 // typed, the reader's). Without pidfds it is looked at most every 100 ms per process.
 bool AliveCached(pid_t pid, uint64_t startTime) {
+  constexpr size_t kMaxSeen = 64;
   struct Seen {
     uint64_t startTime;
     uint64_t checkedAt;
@@ -155,6 +156,17 @@ bool AliveCached(pid_t pid, uint64_t startTime) {
     alive = false;
   }
   std::lock_guard<std::mutex> lock(mutex);
+  if (seen->size() >= kMaxSeen) {  // processes that ended and were not looked up since give their pidfds back
+    for (auto it = seen->begin(); it != seen->end();) {
+      pollfd ended{it->second.fd, POLLIN, 0};
+      if (it->first != pid && (it->second.fd < 0 || poll(&ended, 1, 0) != 0)) {
+        if (it->second.fd >= 0) close(it->second.fd);
+        it = seen->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   Seen& s = (*seen)[pid];
   if (s.checkedAt != 0 && s.fd >= 0) close(s.fd);
   s = Seen{startTime, now, alive, fd};
