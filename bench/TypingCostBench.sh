@@ -9,7 +9,7 @@
 # home. For each document it prints the processor time (user and system, ms) that the editor spends alone, that
 # it spends while read, that its bridge spends, and that the bridge of the application in the background
 # spends, and the goal: the editor and its bridge together within 2x the editor alone. The time of each is the
-# least of three runs.
+# median of three runs, the runs with and without the reader taking turns (the machine's load varies).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -104,7 +104,7 @@ run() {
   fi
 }
 
-least() { sort -n | head -n 1; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : 0 }'; }
 
 printf '%-10s %6s | %10s %10s %10s %10s | %s\n' document keys "alone ms" "read ms" "bridge ms" "back ms" "(read+bridge)/alone"
 missed=0
@@ -114,10 +114,10 @@ for doc in "$tmp/small.txt" "$tmp/large.txt"; do
     run "$doc" no >>"$tmp/alone"
     run "$doc" yes >>"$tmp/read"
   done
-  alone=$(cut -d' ' -f1 "$tmp/alone" | least)
-  read_ms=$(cut -d' ' -f1 "$tmp/read" | least)
-  bridge=$(cut -d' ' -f2 "$tmp/read" | least)
-  back=$(cut -d' ' -f3 "$tmp/read" | least)
+  alone=$(cut -d' ' -f1 "$tmp/alone" | median)
+  read_ms=$(cut -d' ' -f1 "$tmp/read" | median)
+  bridge=$(cut -d' ' -f2 "$tmp/read" | median)
+  back=$(cut -d' ' -f3 "$tmp/read" | median)
   ratio=$(awk -v a="$alone" -v r="$read_ms" -v b="$bridge" 'BEGIN { printf "%.2f", (r + b) / (a > 0 ? a : 1) }')
   verdict=$(awk -v x="$ratio" 'BEGIN { print x < 2 ? "met" : "MISS" }')
   [ "$verdict" = met ] || missed=$((missed + 1))

@@ -79,8 +79,10 @@ ZELORA_CHILD(QtProgram) {
   layout->addWidget(password);
   layout->addWidget(label);
   layout->addWidget(nick);
+  auto* ok = new QPushButton("OK");
+  QObject::connect(remember, &QCheckBox::toggled, ok, &QPushButton::setEnabled);  // OK waits for Remember
   layout->addWidget(remember);
-  layout->addWidget(new QPushButton("OK"));
+  layout->addWidget(ok);
   window.show();
   window.activateWindow();  // there is no window manager to do it
   QTimer::singleShot(60000, &app, &QApplication::quit);  // bounded, whatever the test does
@@ -193,13 +195,24 @@ void MirrorInSession() {
   EXPECT_TRUE(has("43 OK", 0));
   for (auto& l : lines) EXPECT_EQ(l.find("Fixture-Secret-7"), std::string::npos);
 
+  auto named = [](const char16_t* name) { return [name](IAccessible* a) { return Name(a) == name; }; };
+  auto remember = Find(client, named(u"Remember"));
+  ASSERT_TRUE(remember);
+
+  // A state the program changes after it was asked is told as it is now: OK is unavailable while Remember is
+  // off, whichever changes of state the bridge hears.
+  auto ok = Find(client, named(u"OK"));
+  ASSERT_TRUE(ok);
+  for (const LONG unavailable : {LONG{STATE_SYSTEM_UNAVAILABLE}, LONG{0}}) {
+    ASSERT_EQ(State(ok) & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE - unavailable);
+    ASSERT_EQ(remember->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return (State(ok) & STATE_SYSTEM_UNAVAILABLE) == unavailable; }, 10000))
+        << "OK's state stays " << State(ok);
+  }
+
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnFocus,
                                        static_cast<DWORD>(bridge), 0, WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
-  auto named = [](const char16_t* name) { return [name](IAccessible* a) { return Name(a) == name; }; };
-
-  auto remember = Find(client, named(u"Remember"));
-  ASSERT_TRUE(remember);
   gFocusEvents = 0;
   remember->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
   // The last focus event names the check box (the mirror's window takes the focus first when it comes from

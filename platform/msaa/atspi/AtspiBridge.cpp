@@ -683,11 +683,15 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
     case VK_END:
       for (auto& [top, m] : mirrors_) {
         m.caretAtKey = m.caret;
+        // The caret stays as its moves told it, and is asked afresh only while the move of the key before is
+        // still untold: a key that moves the caret would otherwise ask the application twice.
+        if (!m.caretTold) m.caret = -1;
         m.caretTold = false;
       }
       if (caretCheck_) g_source_remove(caretCheck_);
       caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
-      [[fallthrough]];
+      selections_.clear();
+      break;
     case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own
     case VK_NEXT:
       for (auto& [top, m] : mirrors_) m.caret = -1;

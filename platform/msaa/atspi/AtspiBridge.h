@@ -81,9 +81,9 @@ class AtspiBridge {
   // application comes to have it or loses it (the events a key brings about are heard only meanwhile).
   void SetFocusInApplicationProbe(std::function<bool()> probe) { focusInApplication_ = std::move(probe); }
   void SetActivityListener(std::function<void(bool active)> listener) { activity_ = std::move(listener); }
-  // Told of each key going down in the application (a virtual key): after a key that moves the caret, the caret
-  // is asked of the application again rather than taken from its moves, as an application does not tell every
-  // move (GTK tells none for Ctrl+Home in a text it filled itself); a move it keeps to itself is told for it.
+  // Told of each key going down in the application (a virtual key): a key that moves the caret is followed by
+  // the application's word of the move, and a move it keeps to itself (GTK tells none for Ctrl+Home in a text
+  // it filled itself) is told for it a moment later; a key that comes before then has the caret asked afresh.
   void KeyGoesDown(unsigned vk);
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

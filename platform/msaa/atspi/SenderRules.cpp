@@ -15,8 +15,12 @@ constexpr const char* kLibraryRules[] = {
     "type='signal',interface='org.a11y.atspi.Cache',member='RemoveAccessible'",
     "type='signal',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
     "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'",
-    "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
 };
+// The library's rule for every change of any state, and the changes heard in its place besides those of the
+// listeners: an object's end, by which the library lets go of it. The library keeps no states from their
+// changes for a program that runs its own main loop, as the bridge does: they are asked when they are needed.
+constexpr char kStateRule[] = "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'";
+constexpr const char* kKeptStateChanges[] = {"object:state-changed:defunct"};
 
 // A part of an event type as the bus names it: "state-changed" is "StateChanged".
 std::string BusName(const std::string& part) {
@@ -66,13 +70,20 @@ std::string SenderRules::Limited(const std::string& rule, const std::string& sen
   return rule + ",sender='" + sender + "'";
 }
 
-void SenderRules::Swap(const std::string& rule) {
-  DBusError error;
-  dbus_error_init(&error);
-  dbus_bus_add_match(bus_, Limited(rule, sender_).c_str(), &error);
-  if (dbus_error_is_set(&error)) {  // the wide rule stays: no signal is lost for it
-    dbus_error_free(&error);
-    return;
+void SenderRules::Swap(const std::string& rule) { Replace(rule, {rule}); }
+
+void SenderRules::Replace(const std::string& rule, const std::vector<std::string>& narrower) {
+  std::vector<std::string> added;
+  for (const std::string& narrow : narrower) {
+    DBusError error;
+    dbus_error_init(&error);
+    dbus_bus_add_match(bus_, Limited(narrow, sender_).c_str(), &error);
+    if (dbus_error_is_set(&error)) {  // the wide rule stays: no signal is lost for it
+      dbus_error_free(&error);
+      for (const std::string& undone : added) dbus_bus_remove_match(bus_, Limited(undone, sender_).c_str(), nullptr);
+      return;
+    }
+    added.push_back(narrow);
   }
   dbus_bus_remove_match(bus_, rule.c_str(), nullptr);
 }
@@ -80,6 +91,11 @@ void SenderRules::Swap(const std::string& rule) {
 void SenderRules::LimitLibraryRules() {
   if (!Usable()) return;
   for (const char* rule : kLibraryRules) Swap(rule);
+  std::vector<std::string> kept;
+  for (const char* type : kKeptStateChanges) {
+    for (const std::string& rule : RulesOf(type)) kept.push_back(rule);
+  }
+  Replace(kStateRule, kept);
 }
 
 void SenderRules::Limit(const char* eventType) {

@@ -5,7 +5,10 @@
 // shows the caret's line and column would wake the bridges of all the other applications at every key. Each
 // such rule is swapped for the same rule limited to the application's bus name. The registry is told of the
 // listeners as before, so the applications send the same events as before; a rule the library words otherwise
-// than the bus holds stays as it was (the bridge then hears more than it needs, as it did).
+// than the bus holds stays as it was (the bridge then hears more than it needs, as it did). The library's rule
+// for the changes of every state is narrowed further, to the kinds it needs: an application tells of many
+// changes of state at every key (an editor turns its Undo and Redo on and off), which would wake the bridge for
+// nothing.
 #pragma once
 
 #include <string>
@@ -36,6 +39,9 @@ class SenderRules {
   bool Usable() const;
   // Asks for the rule limited to the sender, and then, once the bus holds it, takes the wide one away.
   void Swap(const std::string& rule);
+  // Asks for the narrower rules limited to the sender, and then, once the bus holds them all, takes the wide
+  // one away.
+  void Replace(const std::string& rule, const std::vector<std::string>& narrower);
 
   DBusConnection* bus_;
   std::string sender_;

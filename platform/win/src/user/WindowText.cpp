@@ -72,8 +72,17 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {
-  std::u16string text;
   if (buffer && size > 0) buffer[0] = 0;
+  // A window of this thread writes its text straight into the caller's buffer: the text may be a whole
+  // document, read again at every change of it.
+  if (auto w = FindLocalWindow(hwnd); w && IsOwnThread(*w)) {
+    if (!buffer || size <= 0) return 0;
+    const LRESULT got = SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer));
+    const int n = static_cast<int>(std::clamp<LRESULT>(got, 0, size - 1));
+    buffer[n] = 0;
+    return n;
+  }
+  std::u16string text;
   if (!ReadWindowText(hwnd, &text)) return 0;
   return CopyOut(text, buffer, size);
 }
