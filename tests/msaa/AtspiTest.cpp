@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -507,8 +508,15 @@ void RunInSession(const char* test) {
   if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
   const std::string self = SelfPath();
   ASSERT_FALSE(self.empty());
-  zelora::desktop::StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1", session, "--",
-                                  self, std::string("--gtest_filter=") + test});
+  // A home of its own: the desktop settings that keep the bus's accessibility status are not shared with
+  // sessions of other tests that turn it off as they end.
+  const std::string home = zelora::test::TempDir("atspihome");
+  std::filesystem::create_directories(home + "/run");
+  std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
+  zelora::desktop::StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1", "HOME=" + home,
+                                  "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+                                  "XDG_RUNTIME_DIR=" + home + "/run", session, "--", self,
+                                  std::string("--gtest_filter=") + test});
   EXPECT_EQ(inner.Wait(120000), 0) << "the run inside the private session failed";
   server.Stop();
 }
