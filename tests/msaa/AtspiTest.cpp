@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Before Qt, whose keywords would rename a field of GIO's headers.
+#include "msaa/ScreenReaderFlag.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -521,8 +524,21 @@ void RunInSession(const char* test) {
   server.Stop();
 }
 
+// Inside the private session the bus's screen-reader status is turned on first, as the reader does before it
+// starts any bridge: a Qt 6.4 program that starts while the bus is up and the status off never shows itself on the
+// bus, even when a bridge turns the status on a moment later.
+bool InnerRun() {
+  if (!std::getenv("ZELORA_ATSPI_INNER")) return false;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus) {
+    zelora::msaa::WriteStatusFlag(bus, "ScreenReaderEnabled", true);
+    g_object_unref(bus);
+  }
+  return true;
+}
+
 TEST(Atspi, MirrorsQtProgram) {
-  if (std::getenv("ZELORA_ATSPI_INNER")) {
+  if (InnerRun()) {
     MirrorInSession();
     return;
   }
@@ -530,7 +546,7 @@ TEST(Atspi, MirrorsQtProgram) {
 }
 
 TEST(Atspi, MirrorHoldsAHookSlot) {
-  if (std::getenv("ZELORA_ATSPI_INNER")) {
+  if (InnerRun()) {
     SlotInSession();
     return;
   }
@@ -538,7 +554,7 @@ TEST(Atspi, MirrorHoldsAHookSlot) {
 }
 
 TEST(Atspi, TextsOfSeveralLinesShowAsAnEditsText) {
-  if (std::getenv("ZELORA_ATSPI_INNER")) {
+  if (InnerRun()) {
     NotesInSession();
     return;
   }
@@ -546,7 +562,7 @@ TEST(Atspi, TextsOfSeveralLinesShowAsAnEditsText) {
 }
 
 TEST(Atspi, FocusMovesAreReadWithBrisel) {
-  if (std::getenv("ZELORA_ATSPI_INNER")) {
+  if (InnerRun()) {
     ReadingInSession();
     return;
   }
