@@ -38,6 +38,13 @@ CDaxString CPlayIterator::CellHeaders(const CNodeSelector& cursor, long columnTh
     long row = -1, column = -1;
     if (!tableJumper_ || !tableJumper_->FindCellPosition(cursor, row, column)) {
       tableJumper_.reset();
+      // A table without header cells has no header for any cell: a long one is read without its grid.
+      const ComPtr<IUnknown> table = CZelTableJumper::TableOf(cursor);
+      if (!table || table == headerlessTable_) return CDaxString();
+      if (!CZelTableJumper::HasHeaderMarkup(table.Get())) {
+        headerlessTable_ = table;
+        return CDaxString();
+      }
       tableJumper_ = std::make_unique<CZelTableJumper>(cursor);
     }
     tableJumper_->MoveToCellOf(cursor);

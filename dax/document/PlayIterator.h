@@ -52,5 +52,7 @@ class CPlayIterator : public CWorkItem {
   long delay_ = 0;
   // The table of the last cell read (kept while reading stays in that table).
   std::unique_ptr<CZelTableJumper> tableJumper_;
+  // The last table found to have no header markup: its cells are read without laying out its grid.
+  zelora::com::ComPtr<IUnknown> headerlessTable_;
   zelora::com::ComPtr<IDispatch> lastBatch_;  // the packets read last
 };

@@ -63,6 +63,22 @@ CZelTableJumper::CZelTableJumper(const CNodeSelector& position) : CZelTreeWalker
 
 CZelTableJumper::~CZelTableJumper() = default;
 
+ComPtr<IUnknown> CZelTableJumper::TableOf(const CNodeSelector& position) {
+  CZelTreeWalker up(position);
+  while (up.GetTagEnum() != DAX_TABLE)
+    if (!up.MoveParent(/*atEnd=*/false)) return nullptr;
+  return IdentityOf(up.GetNode());
+}
+
+bool CZelTableJumper::HasHeaderMarkup(IUnknown* table) {
+  bool found = false;
+  const HRESULT hr = zelora::html::ForEachTableCell(table, [&](const zelora::html::TableCellFacts& cell) {
+    found = cell.th || cell.labelled;
+    return !found;
+  });
+  return found || FAILED(hr);
+}
+
 void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
   if (FAILED(zelora::html::TableRowNumbers(tableNode, &rowNumber_))) DAX_THROW_HERE();
   table_ = tableNode;

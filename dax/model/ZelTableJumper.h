@@ -70,6 +70,12 @@ class CZelTableJumper : public CZelTreeWalker {
   void NextInTable(Predicate predicate);
   void PrevInTable(Predicate predicate);
 
+  // The table that holds a position (its nearest TABLE) as its object's identity; null outside every table.
+  static zelora::com::ComPtr<IUnknown> TableOf(const CNodeSelector& position);
+  // Whether a cell of the table is a TH or has a "scope" or "headers" attribute, asked of the page without a
+  // grid (true when the page does not answer). Without one, no cell of the table has a header to speak.
+  static bool HasHeaderMarkup(IUnknown* table);
+
   // The current cell's spans as the page gives them (1 for a filler slot).
   long GetCellRowSpan() const;
   long GetCellColSpan() const;

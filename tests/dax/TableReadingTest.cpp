@@ -413,5 +413,41 @@ TEST(TableReading, PlayReadsEachCellWithItsHeaders) {
   }
 }
 
+// Headers come from markup anywhere in a table: a table is read without them only when none of its cells is a
+// TH or names a scope or headers, and what one table lacks says nothing of the next.
+TEST(TableReading, PlayTakesHeadersFromMarkupAnywhereInTheirTable) {
+  // Three rows by three columns, as headers are read from that size on; the cells' texts are their numbers.
+  const std::string plain =
+      "<table><tr><td>1</td><td>2</td><td>3</td></tr><tr><td>4</td><td>5</td><td>6</td></tr>"
+      "<tr><td>7</td><td>8</td><td>9</td></tr></table>";
+  const std::vector<std::string> plainTexts = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  const struct {
+    std::string html;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {plain + "<table><tr><td>a</td><td>b</td><td>c</td></tr><tr><td>d</td><td>e</td><td>f</td></tr>"
+               "<tr><th></th><th>Mon</th><th>Tue</th></tr></table>",
+       {"a", "b", "c", "d", "e", "f", "Mon", "Tue"}},
+      {plain + "<table><tr><th></th><th>Mon</th><th>Tue</th></tr><tr><th>Bob</th><td>a</td><td>b</td></tr>"
+               "<tr><th>Ann</th><td>c</td><td>d</td></tr></table>",
+       {"Mon", "Tue", "Bob", "Bob Mon a", "Bob Tue b", "Ann", "Ann Mon c", "Ann Tue d"}},
+      {plain + "<table><tr><td>a</td><td>b</td><td>c</td></tr><tr><td scope=row>R</td><td>e</td><td>f</td></tr>"
+               "<tr><td>g</td><td>h</td><td>i</td></tr></table>",
+       {"a", "b", "c", "R", "R e", "R f", "g", "h", "i"}},
+      {plain + "<table><tr><th id=h>H</th></tr></table><table><tr><td>a</td><td>b</td><td>c</td></tr>"
+               "<tr><td>d</td><td headers=h>e</td><td>f</td></tr><tr><td>g</td><td>h</td><td>i</td></tr></table>",
+       {"H", "a", "b", "c", "d", "H e", "f", "g", "h", "i"}},
+  };
+  for (const auto& c : cases) {
+    Page page("<p id=top>W</p>" + c.html);
+    page.settings.PutBool(CELL_INFO_AFTER, 0);
+    page.dom->SetPOR(page.Child(u"top"));
+    std::vector<std::string> expected = {"W"};
+    expected.insert(expected.end(), plainTexts.begin(), plainTexts.end());
+    expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+    EXPECT_EQ(PlayTexts(page), expected) << c.html;
+  }
+}
+
 }  // namespace
 }  // namespace zelora::test::dax
