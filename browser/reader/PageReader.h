@@ -168,9 +168,9 @@ class CPageReader {
   // After a jump that met a node the page's script took out: the component's position goes to the nearest line
   // of the cursor whose node is still in the page; false when there is none.
   bool PlaceAfterChange(DAXNAVDIRECTION direction);
-  // When no line of the cursor is left in the page either: the component's position goes back to where the jump
-  // that made the cursor's lines started, or to the top of the page when the script took that out too, so that
-  // the next move reads on from there instead of meeting the change again.
+  // When no line of the cursor is left in the page either: the component's position goes back to the latest
+  // place a jump started from that is still in the page, or to the top of the page when the script took those
+  // out too, so that the next move reads on from there instead of meeting the change again.
   void PlaceAtFormerPlace();
   bool HasCursorPosition();
   // Whether the node is still in the page (its script has not taken it out).
@@ -254,9 +254,10 @@ class CPageReader {
   int lastError_ = 0;
   bool errorAnnounced_ = false;
   bool quietChange_ = false;  // a change of the page found again while a place is sought is not reported
-  // Where the component's position was when a jump that made the cursor's lines started, the last such place
-  // that was in the page then.
-  zelora::com::ComPtr<IDispatch> linesOrigin_;
+  // Where the component's position was when the last jumps that made the cursor's lines started (those places
+  // that were in the page then), the latest last.
+  static constexpr size_t kLinesOrigins = 8;
+  std::vector<zelora::com::ComPtr<IDispatch>> linesOrigins_;
   bool fromTop_ = false;  // put at the top of the page by PlaceAtFormerPlace
   int waitCue_ = 0;
   bool suppressClick_ = false;

@@ -194,9 +194,11 @@ bool CPageReader::IsInPage(IDispatch* node) {
 }
 
 void CPageReader::PlaceAtFormerPlace() {
-  const bool placed = IsInPage(linesOrigin_.Get()) && SUCCEEDED(browser_->SetPOR(linesOrigin_.Get(), 0));
+  bool placed = false;
+  for (auto it = linesOrigins_.rbegin(); it != linesOrigins_.rend() && !placed; ++it)
+    placed = IsInPage(it->Get()) && SUCCEEDED(browser_->SetPOR(it->Get(), 0));
   if (!placed) fromTop_ = browser_->ResetPOR(DAXNAV_FIRST) == S_OK;
-  linesOrigin_ = nullptr;
+  linesOrigins_.clear();
   cursor_->ResetPositions();
 }
 
@@ -264,7 +266,10 @@ int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
     if (SUCCEEDED(browser_->RenderJump(direction, unit, result.Out())) && result) {
       if (CLineList* lines = LinesOf(result)) {
         cursor_->SetLines(lines);
-        if (IsInPage(origin.Get())) linesOrigin_ = origin;
+        if (IsInPage(origin.Get())) {
+          if (linesOrigins_.size() == kLinesOrigins) linesOrigins_.erase(linesOrigins_.begin());
+          linesOrigins_.push_back(origin);
+        }
       } else {
         code = lastError_;
       }

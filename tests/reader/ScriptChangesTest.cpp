@@ -75,19 +75,24 @@ TEST_F(ScriptChangesTest, AButtonsScriptChangesThePage) {
 
 TEST_F(ScriptChangesTest, TheLinesReadAreAllTakenOut) {
   struct Case {
+    const char* read;  // the last line read before the change
     std::initializer_list<const char16_t*> gone;
     const char* next;  // what the move after the change reads
   };
   const Case cases[] = {
-      {{u"box"}, "Words after the box."},
+      {"First words in the box.", {u"box"}, "Words after the box."},
+      // Both lines of the box were read: the reading goes on from before the box all the same.
+      {"Last words in the box.", {u"box"}, "Words after the box."},
       // The place the reader came from is gone too: the reading goes on from the top.
-      {{u"box", u"before"}, "Words after the box."},
+      {"First words in the box.", {u"box", u"before"}, "Words after the box."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
     ASSERT_NO_FATAL_FAILURE(Load("html/browser/trial/takenout.html"));
     ASSERT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_ITEM), 0);
-    ASSERT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
-    ASSERT_NE(Read().find("First words in the box."), std::string::npos) << Read();
+    for (int moves = 0; Read().find(c.read) == std::string::npos && moves < 3; ++moves)
+      ASSERT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+    ASSERT_NE(Read().find(c.read), std::string::npos) << Read();
     ASSERT_NO_FATAL_FAILURE(TakeOut(c.gone));
     // The moves on meet the change (once the lines left in the reader are read), and say so.
     int moves = 0;
