@@ -646,6 +646,8 @@ void CPageReader::OnNewDocuments(CString address) {
     cursor_->ResetPositions();
   }
   ClearPacketLists();
+  linesOrigins_.clear();  // places of the pages before
+  fromTop_ = false;
   searchFrame_ = 0;
   readAhead_ = false;
   resizeToggle_ = 0;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "com/ptr.h"
 #include "dax/com/OrvDaxLib.h"
 #include "html/events.h"
 #include "mfc/String.h"
@@ -167,6 +168,13 @@ class CPageReader {
   // After a jump that met a node the page's script took out: the component's position goes to the nearest line
   // of the cursor whose node is still in the page; false when there is none.
   bool PlaceAfterChange(DAXNAVDIRECTION direction);
+  // When no line of the cursor is left in the page either: the component's position goes back to the latest
+  // place a jump started from that is still in the page, or to the top of the page when the script took those
+  // out too, so that the next move reads on from there instead of meeting the change again.
+  void PlaceAtFormerPlace();
+  bool HasCursorPosition();
+  // Whether the node is still in the page (its script has not taken it out).
+  bool IsInPage(IDispatch* node);
   int FilterFrameError(int error);
   int CrossFrame(int error);
   static bool IsNavigationError(int error) { return error >= 1 && error <= 10; }
@@ -246,6 +254,11 @@ class CPageReader {
   int lastError_ = 0;
   bool errorAnnounced_ = false;
   bool quietChange_ = false;  // a change of the page found again while a place is sought is not reported
+  // Where the component's position was when the last jumps that made the cursor's lines started (those places
+  // that were in the page then), the latest last.
+  static constexpr size_t kLinesOrigins = 8;
+  std::vector<zelora::com::ComPtr<IDispatch>> linesOrigins_;
+  bool fromTop_ = false;  // put at the top of the page by PlaceAtFormerPlace
   int waitCue_ = 0;
   bool suppressClick_ = false;
   bool speakSelection_ = false;

@@ -164,22 +164,42 @@ bool CPageReader::PlaceAfterChange(DAXNAVDIRECTION direction) {
   const int step = direction == DAXNAV_PREVIOUS ? 1 : -1;
   const int from = at >= 0 ? at : (step < 0 ? count : -1);
   bool placed = false;
-  quietChange_ = true;  // the nodes found gone raise the change again
   for (int pass = 0; pass < 2 && !placed; ++pass) {
     const int delta = pass == 0 ? step : -step;
     for (int i = from + delta; i >= 0 && i < count && !placed; i += delta) {
       auto* line = dynamic_cast<CPacketLine*>(lines->GetAt(i));
       ComPtr<IDispatch> node;
       if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) continue;
-      ComPtr<IDaxNode> handle;
-      LONG valid = 0;
-      placed = SUCCEEDED(node->QueryInterface(IID_IDaxNode, handle.OutVoid())) &&
-               SUCCEEDED(handle->IsValid(&valid)) && valid && SUCCEEDED(browser_->SetPOR(node.Get(), 0));
+      placed = IsInPage(node.Get()) && SUCCEEDED(browser_->SetPOR(node.Get(), 0));
     }
   }
-  quietChange_ = false;
   if (placed) cursor_->ResetPositions();
   return placed;
+}
+
+bool CPageReader::HasCursorPosition() {
+  IDispatch* node = cursor_->GetPosition().GetNode();  // with a reference
+  if (node) node->Release();
+  return node != nullptr;
+}
+
+bool CPageReader::IsInPage(IDispatch* node) {
+  ComPtr<IDaxNode> handle;
+  LONG valid = 0;
+  const bool quiet = std::exchange(quietChange_, true);  // a node found gone raises the change
+  const bool in = node && SUCCEEDED(node->QueryInterface(IID_IDaxNode, handle.OutVoid())) &&
+                  SUCCEEDED(handle->IsValid(&valid)) && valid;
+  quietChange_ = quiet;
+  return in;
+}
+
+void CPageReader::PlaceAtFormerPlace() {
+  bool placed = false;
+  for (auto it = linesOrigins_.rbegin(); it != linesOrigins_.rend() && !placed; ++it)
+    placed = IsInPage(it->Get()) && SUCCEEDED(browser_->SetPOR(it->Get(), 0));
+  if (!placed) fromTop_ = browser_->ResetPOR(DAXNAV_FIRST) == S_OK;
+  linesOrigins_.clear();
+  cursor_->ResetPositions();
 }
 
 bool CPageReader::MoveCursorToPOR(IDaxNode** node, LONG* offset) {
@@ -207,6 +227,8 @@ void CPageReader::ResetRepeat() {
 // ---- Jumps ----
 
 int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
+  // Put at the top of a page that changed under it, and moved nowhere since: a move on reads the first unit.
+  if (std::exchange(fromTop_, false) && direction == DAXNAV_NEXT && !HasCursorPosition()) direction = DAXNAV_FIRST;
   const int mode = settings_->GetInt(IntSetting::kReadingMode);
   jumpUnit_ = unit;
   flags_ &= ~kJumpBits;
@@ -233,21 +255,30 @@ int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
     return 0;
   }
   SyncPosition();
+  ComPtr<IDispatch> origin;
+  LONG originOffset = 0;
+  if (FAILED(browser_->GetPOR(origin.Out(), &originOffset))) origin = nullptr;
   int code = 0;
   for (int tries = 0; tries < 2; ++tries) {
     lastError_ = 0;
     ComPtr<IDispatch> result;
     code = 0;
     if (SUCCEEDED(browser_->RenderJump(direction, unit, result.Out())) && result) {
-      if (CLineList* lines = LinesOf(result))
+      if (CLineList* lines = LinesOf(result)) {
         cursor_->SetLines(lines);
-      else
+        if (IsInPage(origin.Get())) {
+          if (linesOrigins_.size() == kLinesOrigins) linesOrigins_.erase(linesOrigins_.begin());
+          linesOrigins_.push_back(origin);
+        }
+      } else {
         code = lastError_;
+      }
     } else {
       code = lastError_;
     }
     if (code != DAXERR_DOMMutated || !PlaceAfterChange(direction)) break;
   }
+  if (code == DAXERR_DOMMutated) PlaceAtFormerPlace();
   flags_ &= ~kJumpBits;
   if (IsNavigationError(code))
     SpeakNavigationError(code, unit);

@@ -244,6 +244,34 @@ TEST_F(NavigationTest, FormsSubmitTheirDataSetWithEachEncoding) {
   }
 }
 
+// A page's script sends its form: from a list's change handler, and from a button's that is no submit button.
+TEST_F(NavigationTest, APagesScriptSubmitsItsForm) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  struct Case {
+    const char16_t* id;
+    const char* query;
+  };
+  for (const Case& c : {Case{u"pick", "q=v&pick=b"}, Case{u"send", "q=v&pick=a"}}) {
+    SCOPED_TRACE(Narrow(c.id));
+    ASSERT_TRUE(Go(b.Get(), Fixture("scriptsubmit.html")));
+    const size_t before = server.RequestsFor("/echo").size();
+    if (std::u16string(c.id) == u"pick") {
+      ComPtr<IHTMLSelectElement> pick = As<IHTMLSelectElement>(ElementIn(b.Get(), c.id).Get());
+      ASSERT_EQ(pick->put_selectedIndex(1), S_OK);
+      ComPtr<IHTMLElement3> target = As<IHTMLElement3>(pick.Get());
+      VARIANT_BOOL handled = VARIANT_FALSE;
+      ASSERT_EQ(target->fireEvent(ComBstr(u"onchange"), nullptr, &handled), S_OK);
+    } else {
+      ASSERT_EQ(ElementIn(b.Get(), c.id)->click(), S_OK);
+    }
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Echo");
+    auto got = server.RequestsFor("/echo");
+    ASSERT_EQ(got.size(), before + 1);
+    EXPECT_EQ(got.back().query, c.query);
+  }
+}
+
 TEST_F(NavigationTest, FormDataIsEncodedInThePagesCharset) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("legacy.html")));

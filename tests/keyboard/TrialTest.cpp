@@ -349,6 +349,15 @@ const std::vector<Session>& Sessions() {
        .said = {"Last restless heading"},
        .within = 10},
     }},
+    Session{"TakenOutUnderTheReader", {
+      // A button's script takes out the part of the page the reader is in, the button with it: once a move meets
+      // the change, the next reads on from before that part instead of meeting the change again.
+      {"a button takes out the box around it",
+       "ctrl+o window:Open type:$/fixtures/trial/boxgone.html Return window:Box_page_-_ZEL ctrl+Home f Return",
+       {"Take the box out"}},
+      {"a move on meets the change", "Right Right", {"The page has changed"}},
+      {"the next move reads what follows the box", "Right", {"Words after the box"}},
+    }},
   };
   return sessions;
 }

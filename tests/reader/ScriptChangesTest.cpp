@@ -1,7 +1,8 @@
 // A button whose script changes the page, activated by the reader through the real browser control and
 // component: the button is read again in its new state and what its script put in after it is the next item;
 // once its script has taken the button itself out of the page, the next move says the page has changed, and
-// the reading starts again from the top.
+// the reading starts again from the top. A script that takes out all the lines the reader holds does not leave
+// the reader stuck on them: after the page has changed, the next move reads on from where the reader came.
 #include <string>
 
 #include "testsupport/RealPageTest.h"
@@ -36,6 +37,21 @@ class ScriptChangesTest : public RealPageTest {
       if (it->rfind("set ", 0) == 0) return *it;
     return "";
   }
+  // Takes the elements of these ids out of the page, as its script does.
+  void TakeOut(std::initializer_list<const char16_t*> ids) {
+    ComPtr<IDispatch> disp;
+    ASSERT_EQ(control->get_Document(disp.Out()), S_OK);
+    ComPtr<IHTMLDocument3> doc;
+    ASSERT_EQ(disp->QueryInterface(IID_IHTMLDocument3, doc.OutVoid()), S_OK);
+    for (const char16_t* id : ids) {
+      ComPtr<IHTMLElement> element;
+      ASSERT_EQ(doc->getElementById(zelora::com::ComBstr(id), element.Out()), S_OK);
+      ComPtr<IHTMLDOMNode> node, parent, removed;
+      ASSERT_EQ(element->QueryInterface(IID_IHTMLDOMNode, node.OutVoid()), S_OK);
+      ASSERT_EQ(node->get_parentNode(parent.Out()), S_OK);
+      ASSERT_EQ(parent->removeChild(node.Get(), removed.Out()), S_OK);
+    }
+  }
   RecordingOutput lines, status;
 };
 
@@ -55,6 +71,39 @@ TEST_F(ScriptChangesTest, AButtonsScriptChangesThePage) {
   EXPECT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_ITEM), 0);
   EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
   EXPECT_NE(Read().find("The button made way for this text."), std::string::npos) << Read();
+}
+
+TEST_F(ScriptChangesTest, TheLinesReadAreAllTakenOut) {
+  struct Case {
+    const char* read;  // the last line read before the change
+    std::initializer_list<const char16_t*> gone;
+    const char* next;  // what the move after the change reads
+  };
+  const Case cases[] = {
+      {"First words in the box.", {u"box"}, "Words after the box."},
+      // Both lines of the box were read: the reading goes on from before the box all the same.
+      {"Last words in the box.", {u"box"}, "Words after the box."},
+      // The place the reader came from is gone too: the reading goes on from the top.
+      {"First words in the box.", {u"box", u"before"}, "Words after the box."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    ASSERT_NO_FATAL_FAILURE(Load("html/browser/trial/takenout.html"));
+    ASSERT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_ITEM), 0);
+    for (int moves = 0; Read().find(c.read) == std::string::npos && moves < 3; ++moves)
+      ASSERT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+    ASSERT_NE(Read().find(c.read), std::string::npos) << Read();
+    ASSERT_NO_FATAL_FAILURE(TakeOut(c.gone));
+    // The moves on meet the change (once the lines left in the reader are read), and say so.
+    int moves = 0;
+    while (reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM) != DAXERR_DOMMutated && ++moves < 3) {
+    }
+    ASSERT_LT(moves, 3);
+    ASSERT_FALSE(status.calls.empty());
+    EXPECT_NE(status.calls.back().find("The page has changed."), std::string::npos) << status.calls.back();
+    EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+    EXPECT_NE(Read().find(c.next), std::string::npos) << Read();
+  }
 }
 
 }  // namespace

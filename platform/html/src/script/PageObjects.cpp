@@ -228,6 +228,10 @@ ZELORA_SCRIPT_METHOD(Blur) {
   if (auto e = As<IHTMLElement2>(This(c))) e->blur();
   return 0;
 }
+ZELORA_SCRIPT_METHOD(FormSubmit) {
+  if (auto f = As<IHTMLFormElement>(This(c))) f->submit();
+  return 0;
+}
 ZELORA_SCRIPT_METHOD(ScrollIntoView) {
   if (auto e = As<IHTMLElement>(This(c))) e->scrollIntoView(ComVariant(duk_is_undefined(c, 0) || duk_to_boolean(c, 0)));
   return 0;
@@ -391,6 +395,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "click") return PushMethod(c, Click, 0), true;
       if (k == "focus") return PushMethod(c, Focus, 0), true;
       if (k == "blur") return PushMethod(c, Blur, 0), true;
+      if (k == "submit" && As<IHTMLFormElement>(p)) return PushMethod(c, FormSubmit, 0), true;
       if (k == "scrollIntoView") return PushMethod(c, ScrollIntoView, 1), true;
       if (k == "getBoundingClientRect") return PushMethod(c, BoundingRect, 0), true;
       if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
