@@ -2,7 +2,8 @@
 # Applications switched between with the window manager (openbox's Alt+Tab), as a person does, in a fresh home,
 # a private X server and session bus: each switch is read as the window it reaches, with its focused field, and
 # that reading is the last; nothing of the window left behind comes after it, and a key typed in the window
-# reached says that key alone.
+# reached says that key alone. In a Qt program's combo box one types into, the field is read by the box's label,
+# and each key typed is said.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -60,6 +61,18 @@ for title in One Two One Two One Two; do
   wait_for 10 said_more "$((heard_from + 1))" || fail "BackSpace in '$title' said nothing"
   quiet
 done
+
+# A Qt form's combo box one types into, reached by Tab: its field named by the box's label, and the keys typed.
+heard_from=$(said_lines)
+"$tests/qtform" >"$tmp/form.txt" 2>&1 &
+pids+=($!)
+wait_for 30 said_within "$heard_from" "Qt form Colour combo box Green" || fail "the Qt form was not read"
+for row in "Tab|Count edit 50" "Tab|Quit push button" "Tab|Find edit blank" "a|a" "b|b"; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the Qt form did not say '${row#*|}'"
+done
+grep -qx "find: ab" "$tmp/form.txt" || fail "the keys typed did not reach the Qt combo box"
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop switch: each Alt+Tab read the window it reached, last"
+echo "desktop switch: each Alt+Tab read the window it reached, last; a Qt combo box's field read and typed into"
