@@ -2,14 +2,14 @@
 # Applications switched between with the window manager (openbox's Alt+Tab), as a person does, in a fresh home,
 # a private X server and session bus: each switch is read as the window it reaches, with its focused field, and
 # that reading is the last; nothing of the window left behind comes after it, and a key typed in the window
-# reached says that key alone. In a Qt program's combo box one types into, the field is read by the box's label,
-# and each key typed is said.
+# reached says that key alone. The field of a combo box one types into is read by the box's label (a Qt form's,
+# where each key typed is said too, and those of a GTK editor's Find and Replace dialog, labelled before the box).
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
 
-for tool in openbox zenity; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
+for tool in openbox zenity mousepad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
 openbox >"$tmp/openbox.txt" 2>&1 &
 pids+=($!)
 (cd "$tmp/elsewhere" && exec "$prog/tov/tov") >"$tmp/reader.txt" 2>&1 &
@@ -73,6 +73,16 @@ for row in "Tab|Count edit 50" "Tab|Quit push button" "Tab|Find edit blank" "a|a
   wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the Qt form did not say '${row#*|}'"
 done
 grep -qx "find: ab" "$tmp/form.txt" || fail "the keys typed did not reach the Qt combo box"
+# A GTK editor's Find and Replace dialog: the fields of its combo boxes, by the labels before the boxes.
+heard_from=$(said_lines)
+mousepad >"$tmp/mousepad.txt" 2>&1 &
+pids+=($!)
+wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
+for row in "ctrl+r|Find and Replace Search for: edit blank" "Tab|Replace with: edit blank"; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the GTK editor did not say '${row#*|}'"
+done
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop switch: each Alt+Tab read the window it reached, last; a Qt combo box's field read and typed into"
+echo "desktop switch: each Alt+Tab read the window it reached, last; the fields of Qt and GTK combo boxes read"

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   auto* quit = new QPushButton("Quit", &window);
   auto* find = new QComboBox(&window);
   find->setEditable(true);
-  find->addItems({"apples", "pears"});
+  find->addItems({"pears", "plums"});
   find->setCurrentText("");
   layout->addRow("Colour", colour);  // the form's labels are the fields' buddies
   layout->addRow("Count", count);
