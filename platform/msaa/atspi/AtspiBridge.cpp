@@ -431,7 +431,11 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     Mirror* m = MirrorOrAdd(e.source);
     if (!m) return;
     SetActive(true);
-    SetForegroundWindow(m->hwnd);
+    // A window in front again as a grab of the keyboard ends, the display's input focus never having left it
+    // (a window manager's switcher that goes on to another window a moment later), is not brought in front
+    // anew: that would read it again.
+    const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
+    if (!regained || GetForegroundWindow() != m->hwnd) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
   }
