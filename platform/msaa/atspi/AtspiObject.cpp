@@ -90,20 +90,6 @@ void AddItemLabels(AtspiAccessible* a, int depth, int* budget, std::u16string* t
   }
 }
 
-// The text of the label just before `a` among its siblings, or none: the field inside a combo box has no
-// label of its own before it, where a label before the box names the box.
-std::u16string LabelBefore(AtspiAccessible* a) {
-  const gint index = atspi_accessible_get_index_in_parent(a, nullptr);
-  AtspiAccessible* parent = index > 0 ? atspi_accessible_get_parent(a, nullptr) : nullptr;
-  if (!parent) return {};
-  AtspiAccessible* before = atspi_accessible_get_child_at_index(parent, index - 1, nullptr);
-  g_object_unref(parent);
-  if (!before) return {};
-  std::u16string label = RoleOf(before) == ATSPI_ROLE_LABEL ? NameOf(before) : std::u16string();
-  g_object_unref(before);
-  return label;
-}
-
 }  // namespace
 
 std::u16string ReadNameOf(AtspiAccessible* a) {
@@ -114,10 +100,7 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
   if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
   if (name.empty() && IsTextRole(role)) {  // the field of a combo box one types into is named by the box
     if (AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr)) {
-      if (RoleOf(parent) == ATSPI_ROLE_COMBO_BOX) {
-        name = ReadNameOf(parent);
-        if (name.empty()) name = LabelBefore(parent);
-      }
+      if (RoleOf(parent) == ATSPI_ROLE_COMBO_BOX) name = ReadNameOf(parent);
       g_object_unref(parent);
     }
   }
