@@ -1,8 +1,9 @@
 // qtform: a Qt program that knows nothing of the window layer, a form as a person fills it in: "Colour" names
 // a combo box (Red, Green, Blue, Green chosen) and "Count" a spin box (50), both through their labels; a
-// "Quit" button asks "Really quit now?" in a question box (Yes focused) and quits on Yes. The focus starts in the
-// combo box. Each change of the combo box and the spin box is printed on a line of its own ("colour: Blue",
-// "count: 51"), so that a test sees which keys reached them. Ends on SIGTERM or after 120 seconds.
+// "Quit" button asks "Really quit now?" in a question box (Yes focused) and quits on Yes; below it "Find" names a
+// combo box one types into. The focus starts in the first combo box. Each change of the combo boxes and the spin
+// box is printed on a line of its own ("colour: Blue", "count: 51", "find: ab"), so that a test sees which keys
+// reached them. Ends on SIGTERM or after 120 seconds.
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,10 +37,16 @@ int main(int argc, char** argv) {
   count->setRange(0, 100);
   count->setValue(50);
   auto* quit = new QPushButton("Quit", &window);
+  auto* find = new QComboBox(&window);
+  find->setEditable(true);
+  find->addItems({"pears", "plums"});
+  find->setCurrentText("");
   layout->addRow("Colour", colour);  // the form's labels are the fields' buddies
   layout->addRow("Count", count);
   layout->addRow(quit);
+  layout->addRow("Find", find);
   QObject::connect(colour, &QComboBox::currentTextChanged, [](const QString& text) { Print("colour", text); });
+  QObject::connect(find, &QComboBox::editTextChanged, [](const QString& text) { Print("find", text); });
   QObject::connect(count, &QSpinBox::textChanged, [](const QString& text) { Print("count", text); });
   QObject::connect(quit, &QPushButton::clicked, [&] {
     if (QMessageBox::question(&window, "Quit", "Really quit now?") == QMessageBox::Yes) app.quit();

@@ -424,10 +424,18 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "window:activate") {
+    if (FocusElsewhere()) {
+      if (Mirror* m = MirrorOf(e.source)) FocusGone(*m);
+      return;
+    }
     Mirror* m = MirrorOrAdd(e.source);
     if (!m) return;
     SetActive(true);
-    SetForegroundWindow(m->hwnd);
+    // A window in front again as a grab of the keyboard ends, the display's input focus never having left it
+    // (a window manager's switcher that goes on to another window a moment later), is not brought in front
+    // anew: that would read it again.
+    const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
+    if (!regained || GetForegroundWindow() != m->hwnd) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
   }
@@ -447,6 +455,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     if (m->text == e.source) m->textStateKnown = false;
     if (!e.detail1) {
       if (m->focus == e.source) m->focusHeld = false;
+      return;
+    }
+    if (FocusElsewhere()) {
+      FocusGone(*m);
       return;
     }
     if (m->top != lastFocusTop_) {  // the focus went into another top-level: the program may have closed one
@@ -523,6 +535,17 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == "object:text-selection-changed") {
     if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) m->noSelection = false;
   }
+}
+
+bool AtspiBridge::FocusElsewhere() {
+  return focusWindow_ && focusInApplication_ && focusWindow_() != 0 && !focusInApplication_();
+}
+
+void AtspiBridge::FocusGone(Mirror& m) {
+  // The focus has left for another application's window: when it comes back to the object that had it, it has
+  // moved, and is read.
+  m.focusHeld = false;
+  m.deactivatedAt = 0;
 }
 
 LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -145,6 +145,12 @@ class AtspiBridge {
   // it was and the application told no move, the move is told as the application's own would be.
   static gboolean TellUntoldCaret(gpointer self);
   void Handle(const AtspiEvent& event);
+  // Whether the display's input focus is in a window of another application. The window a window manager's
+  // switcher leaves is given the focus back for a moment as the switcher ends its grab of the keyboard, and the
+  // program tells of its activation and focus when the next window may have the focus already: what it tells
+  // then is over, and is not read.
+  bool FocusElsewhere();
+  void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
   Mirror* MirrorOfWindow(HWND hwnd);

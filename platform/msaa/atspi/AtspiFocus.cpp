@@ -16,6 +16,8 @@ namespace {
 constexpr LONG kArrowsWidth = 16;
 // How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
 constexpr int kComboPartDepth = 3;
+// How many of a combo box's children are looked through for its field.
+constexpr gint kComboFieldSearch = 8;
 
 void PlaceChild(HWND hwnd, const RECT& r, HWND parent) {
   POINT origin{0, 0};  // a child's position is its parent's client coordinates
@@ -44,6 +46,20 @@ AtspiAccessible* ComboOfPart(AtspiAccessible* object) {
     at = up;
   }
   g_object_unref(at);
+  return nullptr;
+}
+
+// The field of a combo box one types into (a new reference), or null. Qt tells the focus of the box while its
+// field takes the keys, which GTK focuses itself.
+AtspiAccessible* FieldOfCombo(AtspiAccessible* object) {
+  if (RoleOf(object) != ATSPI_ROLE_COMBO_BOX) return nullptr;
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(object, nullptr), kComboFieldSearch);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+    if (!child) continue;
+    if (IsTextRole(RoleOf(child)) && HasState(child, ATSPI_STATE_EDITABLE)) return child;
+    g_object_unref(child);
+  }
   return nullptr;
 }
 
@@ -87,6 +103,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
     HoldList(m, object, FirstSelected(object));
   } else if (IsTextRole(role)) {
     HoldText(m, object);
+  } else if (AtspiAccessible* field = FieldOfCombo(object)) {
+    HoldText(m, field);
+    g_object_unref(field);
   } else if (AtspiAccessible* combo = ComboOfPart(object)) {
     HoldControl(m, combo);
     g_object_unref(combo);

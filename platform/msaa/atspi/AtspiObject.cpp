@@ -98,6 +98,12 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
   std::u16string name = NameOf(a);
   const AtspiRole role = RoleOf(a);
   if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  if (name.empty() && IsTextRole(role)) {  // the field of a combo box one types into is named by the box
+    if (AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr)) {
+      if (RoleOf(parent) == ATSPI_ROLE_COMBO_BOX) name = ReadNameOf(parent);
+      g_object_unref(parent);
+    }
+  }
   if (role == ATSPI_ROLE_LIST_ITEM && name.empty()) {
     int budget = kMaxItemParts;
     AddItemLabels(a, 1, &budget, &name);
