@@ -360,8 +360,9 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
   if (request.code == HookCommand::kUp || request.code == HookCommand::kDown) {
     reader_.RefreshSelection(object);
     // Arrows laid out after the field was first seen (a dialog the window manager placed later) are looked for
-    // again: their Up and Down change the number, which is said whole.
-    if (parent_ && companion_ == 0) FindCompanion();
+    // again: their Up and Down change the number, which is said whole. A field of several lines is no number (the
+    // look costs a walk over every window of the desktop at each line move).
+    if (parent_ && companion_ == 0 && reader_.GetText().Find(u'\r') < 0) FindCompanion();
   }
   // The caret as the key found it: the selection is read again below only at a boundary already said.
   request.length = reader_.GetText().GetLength();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "ComError.h"
@@ -23,6 +24,17 @@ constexpr unsigned kSpaceKey = 0x20;
 bool IsWordEnd(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
 
 CWideString Stars(int count) { return CWideString(std::u16string(static_cast<std::size_t>(std::max(count, 0)), u'*')); }
+
+// How many characters two texts have in common from their start. Compared a block at a time: a field may hold a
+// whole document.
+int CommonStart(std::u16string_view a, std::u16string_view b) {
+  constexpr std::size_t kBlock = 512;
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock * sizeof(char16_t)) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return static_cast<int>(i);
+}
 
 int ToPosition(DWORD value) { return static_cast<int>(std::min<DWORD>(value, INT_MAX)); }
 
@@ -295,15 +307,13 @@ void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe
 
 void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   const CWideString& previous = Previous();
-  const int common = std::min(text_.GetLength(), previous.GetLength());
-  int i = 0;
-  while (i < common && text_[i] == previous[i]) ++i;
+  const int i = CommonStart(text_.view(), previous.view());
   if (i >= previous.GetLength()) return;  // nothing was removed
   SpeakStringId(TovStringId::kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
   SpeakText(previous.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
-CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
+CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position, LineNumber number) {
   // Lines end at line feeds as far as the last one; after it (or in a text without any) at carriage returns.
   // The line is found from the separators around the position, not by walking the text line by line from its
   // start: a field may hold a whole document.
@@ -314,7 +324,8 @@ CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int 
   if (lastFeed != std::u16string_view::npos && at <= lastFeed) {
     const std::size_t start = at == 0 ? 0 : view.rfind(u'\n', at - 1) + 1;  // npos + 1 is 0
     const std::size_t separator = view.find(u'\n', at);
-    bounds.number = static_cast<int>(std::count(view.data(), view.data() + start, u'\n'));
+    if (number == LineNumber::kCounted)
+      bounds.number = static_cast<int>(std::count(view.data(), view.data() + start, u'\n'));
     bounds.start = static_cast<int>(start);
     bounds.length = static_cast<int>(separator - start + 1);
     return bounds;
@@ -322,7 +333,7 @@ CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int 
   std::size_t start = 0;
   if (lastFeed != std::u16string_view::npos) {
     start = lastFeed + 1;
-    bounds.number = static_cast<int>(std::count(view.begin(), view.end(), u'\n'));
+    if (number == LineNumber::kCounted) bounds.number = static_cast<int>(std::count(view.begin(), view.end(), u'\n'));
   }
   for (;;) {
     const std::size_t separator = view.find(u'\r', start);
@@ -344,7 +355,7 @@ CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int 
 void CEditReader::SpeakLine(const CAccessible& object) {
   RefreshSelection(object);
   if (caret_ < 0 || caret_ > text_.GetLength()) return;
-  const LineBounds bounds = GetLineBounds(text_, caret_);
+  const LineBounds bounds = GetLineBounds(text_, caret_, LineNumber::kNotCounted);  // only the line is said
   const CWideString line = Piece(bounds.start, bounds.length);
   if (line.IsEmpty() || IsLineBreak(line[0]))
     SpeakStringId(TovStringId::kBlank, /*interrupt=*/true);

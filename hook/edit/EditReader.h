@@ -17,7 +17,8 @@
 
 class CEditReader {
  public:
-  // The line that holds a position: its number from 0, its start and its length (separator included).
+  // The line that holds a position: its number from 0 (0 when not counted), its start and its length (separator
+  // included).
   struct LineBounds {
     int number = 0;
     int start = 0;
@@ -57,7 +58,9 @@ class CEditReader {
   void SpeakLineToCaret(const CAccessible& object);
   void SpeakLineFromCaret(const CAccessible& object);
 
-  static LineBounds GetLineBounds(const CWideString& text, int position);
+  // Whether GetLineBounds counts the lines before the position for `number` (a walk over them in a long text).
+  enum class LineNumber { kCounted, kNotCounted };
+  static LineBounds GetLineBounds(const CWideString& text, int position, LineNumber number = LineNumber::kCounted);
   // The window's text as the reader keeps it: carriage-return line-feed pairs of a rich edit become one
   // carriage return, and a text that ended with such a pair gets one more carriage return.
   static CWideString NormaliseRichText(const CWideString& text);

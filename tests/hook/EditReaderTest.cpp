@@ -71,6 +71,14 @@ TEST_F(EditReaderTest, EachKeyEchoesWhatItReached) {
     EXPECT_EQ(Key(edit, reader, c.before, c.from, c.after, c.caret, c.caret, c.code), c.want)
         << Ansi(c.before) << " -> " << Ansi(c.after) << " code " << c.code;
   }
+  // In a long text the character deleted lies past the first stretches the texts are compared by.
+  std::u16string before(1500, u'a');
+  before[1000] = u'b';
+  std::u16string after = before;
+  after.erase(1000, 1);
+  CEditReader reader;
+  EXPECT_EQ(Key(edit, reader, before.c_str(), 1001, after.c_str(), 1000, 1000, 35),
+            (std::vector<Said>{{String(115), 28}, {"b", 35}}));
 }
 
 TEST_F(EditReaderTest, TypingEchoesCharactersOrTheFinishedWord) {
@@ -206,6 +214,10 @@ TEST_F(EditReaderTest, LineBounds) {
   for (const Case& c : cases) {
     CEditReader::LineBounds b = CEditReader::GetLineBounds(CWideString(c.text), c.position);
     EXPECT_EQ(b.number, c.number) << Ansi(c.text) << " at " << c.position;
+    EXPECT_EQ(b.start, c.start) << Ansi(c.text) << " at " << c.position;
+    EXPECT_EQ(b.length, c.length) << Ansi(c.text) << " at " << c.position;
+    // The line is the same when the lines before it are not counted.
+    b = CEditReader::GetLineBounds(CWideString(c.text), c.position, CEditReader::LineNumber::kNotCounted);
     EXPECT_EQ(b.start, c.start) << Ansi(c.text) << " at " << c.position;
     EXPECT_EQ(b.length, c.length) << Ansi(c.text) << " at " << c.position;
   }

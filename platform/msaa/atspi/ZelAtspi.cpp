@@ -68,6 +68,19 @@ AtspiAccessible* FindApplication(pid_t pid) {
   return found;
 }
 
+// Watches a descriptor from the main loop, as g_unix_fd_add does, but lets the watch run while it runs (nothing
+// in the bridge runs the loop from within a watch). The loop then keeps the descriptor among those it polls while
+// the watch runs, instead of taking it out and putting it back after every run, which wakes the loop once more
+// for nothing: each key would cost a few more turns of the loop.
+void WatchDescriptor(int fd, GUnixFDSourceFunc function, gpointer data) {
+  GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
+  g_source_set_can_recurse(source, TRUE);
+  g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(function)), data,
+                        nullptr);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,8 +151,8 @@ int main(int argc, char** argv) {
     keys.SetKeyListener([&bridge](unsigned vk, bool up) {
       if (!up) bridge->KeyGoesDown(vk);
     });
-    g_unix_fd_add(
-        keys.Fd(), G_IO_IN,
+    WatchDescriptor(
+        keys.Fd(),
         [](gint, GIOCondition, gpointer data) -> gboolean {
           static_cast<zelora::msaa::atspi::X11KeySource*>(data)->Dispatch();
           return G_SOURCE_CONTINUE;
@@ -155,8 +168,8 @@ int main(int argc, char** argv) {
     pid_t pid;
     AtspiBridge* bridge;
   } state{loop, pid, bridge.get()};
-  g_unix_fd_add(
-      zelora::win::user::QueueWakeFd(), G_IO_IN,
+  WatchDescriptor(
+      zelora::win::user::QueueWakeFd(),
       [](gint, GIOCondition, gpointer data) -> gboolean {
         auto* s = static_cast<Loop*>(data);
         int code = 0;
