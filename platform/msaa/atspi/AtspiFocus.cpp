@@ -16,8 +16,6 @@ namespace {
 constexpr LONG kArrowsWidth = 16;
 // How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
 constexpr int kComboPartDepth = 3;
-// How many of a combo box's children are looked through for its field.
-constexpr gint kComboFieldSearch = 8;
 
 void PlaceChild(HWND hwnd, const RECT& r, HWND parent) {
   POINT origin{0, 0};  // a child's position is its parent's client coordinates
@@ -53,14 +51,12 @@ AtspiAccessible* ComboOfPart(AtspiAccessible* object) {
 // field takes the keys, which GTK focuses itself.
 AtspiAccessible* FieldOfCombo(AtspiAccessible* object) {
   if (RoleOf(object) != ATSPI_ROLE_COMBO_BOX) return nullptr;
-  const gint n = std::min<gint>(atspi_accessible_get_child_count(object, nullptr), kComboFieldSearch);
-  for (gint i = 0; i < n; ++i) {
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
-    if (!child) continue;
-    if (IsTextRole(RoleOf(child)) && HasState(child, ATSPI_STATE_EDITABLE)) return child;
-    g_object_unref(child);
+  AtspiAccessible* field = ComboFieldOf(object);
+  if (field && !HasState(field, ATSPI_STATE_EDITABLE)) {
+    g_object_unref(field);
+    field = nullptr;
   }
-  return nullptr;
+  return field;
 }
 
 bool IsItemList(AtspiAccessible* a) {

@@ -16,6 +16,8 @@ namespace {
 // How deep and how many of the objects below a list's item are looked at for the labels it shows.
 constexpr int kMaxItemDepth = 4;
 constexpr int kMaxItemParts = 24;
+// How many of a combo box's children are looked through for its field.
+constexpr gint kComboParts = 8;
 
 std::u16string Wide(gchar* utf8) {
   std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
@@ -39,7 +41,7 @@ std::u16string LabelOf(AtspiAccessible* a) {
         if (!target) continue;
         const std::u16string name = target == a ? std::u16string() : NameOf(target);
         g_object_unref(target);
-        if (!name.empty()) label += (label.empty() ? u"" : u" ") + name;
+        if (!name.empty()) AppendWord(&label, name);
       }
     }
     g_object_unref(relation);
@@ -48,15 +50,28 @@ std::u16string LabelOf(AtspiAccessible* a) {
   return label;
 }
 
-std::u16string ComboTextOf(AtspiAccessible* a) {
-  const gint n = std::min<gint>(atspi_accessible_get_child_count(a, nullptr), 8);
-  for (gint i = 0; i < n; ++i) {  // a combo box one types into shows its field's text
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+void AppendWord(std::u16string* text, const std::u16string& word) {
+  if (!text->empty()) *text += u' ';
+  *text += word;
+}
+
+AtspiAccessible* ComboFieldOf(AtspiAccessible* combo) {
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(combo, nullptr), kComboParts);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(combo, i, nullptr);
     if (!child) continue;
-    std::u16string text;
-    const bool field = IsTextRole(RoleOf(child)) && ValueOf(child, &text);
+    if (IsTextRole(RoleOf(child))) return child;
     g_object_unref(child);
-    if (field) return text;
+  }
+  return nullptr;
+}
+
+std::u16string ComboTextOf(AtspiAccessible* a) {
+  if (AtspiAccessible* field = ComboFieldOf(a)) {  // a combo box one types into shows its field's text
+    std::u16string text;
+    const bool shown = ValueOf(field, &text);
+    g_object_unref(field);
+    if (shown) return text;
   }
   if (AtspiSelection* selection = atspi_accessible_get_selection_iface(a)) {
     AtspiAccessible* chosen = atspi_selection_get_n_selected_children(selection, nullptr) > 0
@@ -82,7 +97,7 @@ void AddItemLabels(AtspiAccessible* a, int depth, int* budget, std::u16string* t
     if (!child) continue;
     if (RoleOf(child) == ATSPI_ROLE_LABEL) {
       const std::u16string name = NameOf(child);
-      if (!name.empty()) *text += (text->empty() ? u"" : u" ") + name;
+      if (!name.empty()) AppendWord(text, name);
     } else if (depth < kMaxItemDepth) {
       AddItemLabels(child, depth + 1, budget, text);
     }

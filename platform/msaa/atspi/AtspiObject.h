@@ -67,6 +67,10 @@ class AtspiObject : public AccessibleBase {
 std::u16string NameOf(AtspiAccessible* a);
 // The names of the objects that label it (its labelled-by relation), joined by blanks; empty for none.
 std::u16string LabelOf(AtspiAccessible* a);
+// Appends a word to a text of words apart by blanks.
+void AppendWord(std::u16string* text, const std::u16string& word);
+// The field of a combo box one types into (a new reference), or null.
+AtspiAccessible* ComboFieldOf(AtspiAccessible* combo);
 // A combo box's current item: the text of its field, or its chosen item's name, or else its own name (a toolkit
 // names a combo box that has no name of its own by its current item).
 std::u16string ComboTextOf(AtspiAccessible* a);

@@ -51,7 +51,7 @@ std::u16string CellText(AtspiTable* table, int row, int column) {
       std::u16string name = NameOf(part);
       g_object_unref(part);
       if (IsBlankText(name) || name == last) continue;
-      text += (text.empty() ? u"" : u" ") + name;
+      AppendWord(&text, name);
       last = std::move(name);
     }
   }
