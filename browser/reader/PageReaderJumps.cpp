@@ -433,6 +433,16 @@ bool CPageReader::ShowChosenOption() {
   ComPtr<IDispatch> node;
   if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) node = por;
   const CNodePosition at(node.Get(), first->start, 0, 0);
+  // The option is read as an item of its own after the box's words, not run into them: its first line with words
+  // begins it.
+  for (int i = 0; i < chosen->GetCount(); ++i) {
+    const auto* spoken = dynamic_cast<const CPacketLine*>(chosen->GetAt(i));
+    if (!spoken || spoken->length <= 0) continue;
+    ComPtr<IDaxPacketAttributes> attributes;
+    attributes.Attach(spoken->GetAttributes());
+    if (attributes) attributes->put_Item(1);
+    break;
+  }
   lines->Append(chosen.get());
   cursor_->SetDocumentPosition(lines.release(), at);
   return true;

@@ -299,6 +299,16 @@ TEST(SelectNodeTest, OptionsActivationAndChangeOnce) {
   EXPECT_EQ(page.Where(u"o2", 1, 1), "<118:2,3>\n<78:G: M>");
 }
 
+// Every option of a disabled group is said to be disabled, as one disabled itself is.
+TEST(SelectNodeTest, OptionsOfADisabledGroupAreSaidDisabled) {
+  Form page("<select id=s><optgroup label=Shut disabled><option id=first>x<option id=second>y</optgroup>"
+            "<optgroup label=Open><option id=open>z</optgroup><option id=own disabled>w<option id=plain>v</select>");
+  CNodeProxy(page.At(u"s")).EnableShowChildren(true);
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"first", "<144>"}, {u"second", "<144>"}, {u"open", " Open: "}, {u"own", "<144>"}, {u"plain", ""}};
+  for (const auto& [id, phrase] : cases) EXPECT_EQ(page.Phrase(id), phrase) << U8(CDaxString(id));
+}
+
 TEST(SelectNodeTest, ChangeCallbackOutlivesItsModel) {
   Form page("<select id=s><option>a<option>b</select>");
   CNodeProxy select(page.At(u"s"));

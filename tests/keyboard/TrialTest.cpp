@@ -358,6 +358,13 @@ const std::vector<Session>& Sessions() {
       {"a move on meets the change", "Right Right", {"The page has changed"}},
       {"the next move reads what follows the box", "Right", {"Words after the box"}},
     }},
+    Session{"ListsFramesAndScript", {
+      // An opened list says its state and its chosen option apart.
+      {"a page of lists is read",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/lists.html Return window:Lists_-_ZEL", {"After the lists"}},
+      {"Enter opens the list, its state and its chosen option said apart", "ctrl+Home Tab Return",
+       {"expanded two selected"}},
+    }},
   };
   return sessions;
 }

@@ -87,7 +87,9 @@ CDaxString CNodeOPTION::OptionCaption(const CNodeSelector& position, bool firstO
 CDaxString CNodeOPTION::Render() {
   if (selector_->IsAtEnd())
     return Message(Selected() ? DaxMessage::OPTION_SELECTED : DaxMessage::OPTION_NOT_SELECTED);
-  CDaxString text = IsDisabled() ? Message(DaxMessage::DISABLED_RENDER) : CDaxString();
+  // An option of a disabled group is disabled with it, and is said to be, as one disabled itself.
+  const bool disabled = IsDisabled() || selector_->IsInsideDisabled(DAX_OPTGROUP);
+  CDaxString text = disabled ? Message(DaxMessage::DISABLED_RENDER) : CDaxString();
   const long start = text.GetLength();
   text += OptionCaption(*selector_, /*firstOnly=*/true);
   text.renderStart = RenderBound(start);
