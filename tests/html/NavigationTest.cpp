@@ -487,6 +487,27 @@ TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
 }
 
+// A frame's script reaches the windows around it on the same server: its parent's frames and the top page.
+TEST_F(NavigationTest, FrameScriptNavigatesItsParentsFramesAndTheTopPage) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
+  const struct {
+    const char16_t* script;
+    const char16_t* frame;  // the frame whose title is looked at; null for the page
+    const char16_t* title;
+  } cases[] = {{u"parent.frames[1].location = 'second.html'", u"main", u"Second"},
+               {u"top.location = 'main.html'", nullptr, u"Main"}};
+  for (const auto& c : cases) {
+    ComPtr<IWebBrowser2> nav = FrameOf(Doc(b.Get()).Get(), u"nav");
+    ASSERT_TRUE(nav);
+    ComVariant result;
+    EXPECT_EQ(WindowOf(Doc(nav.Get()).Get())->execScript(ComBstr(c.script), ComBstr(u"JavaScript"), result.Out()),
+              S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(c.frame ? FrameOf(Doc(b.Get()).Get(), c.frame).Get() : b.Get()), c.title) << Narrow(c.script);
+  }
+}
+
 // A page cannot keep its user: what its onunload asks for is ignored, and its script does not replace a load
 // the user asked for, so the user's page shows.
 TEST_F(NavigationTest, APageCannotHoldItsUserBack) {

@@ -684,13 +684,13 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
   }
   {
     if (other) {
-      duk_context* g = Global(other);
+      duk_context* g = Global(other, c);
       if (!g) {
         duk_push_null(c);
         return;
       }
       duk_push_global_object(g);
-      duk_xmove_top(c, g, 1);
+      if (g != c) duk_xmove_top(c, g, 1);  // the asking script's own window is its global
       return;
     }
   }

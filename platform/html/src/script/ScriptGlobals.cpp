@@ -94,6 +94,35 @@ int GlobalLocationSet(duk_context* c) {
   return 0;
 }
 
+// parent and top: the windows of the document around this one's frame and of the page's top document (a page
+// that is no frame's is its own parent and top); frames: the windows of its own frames, in page order. A window
+// of another origin reads as null.
+int PushWindowOf(duk_context* c, Document* window, Document* asking) {
+  ImplOf(c).PushWrapper(c, static_cast<IHTMLWindow2*>(&window->window()), asking);
+  return 1;
+}
+
+int GlobalParentGet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  return PushWindowOf(c, d->ParentDocument() ? d->ParentDocument() : d, d);
+}
+
+int GlobalTopGet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  return PushWindowOf(c, d->Top(), d);
+}
+
+int GlobalFramesGet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  duk_push_array(c);
+  duk_uarridx_t index = 0;
+  for (Document* frame : d->FrameDocuments()) {
+    PushWindowOf(c, frame, d);
+    duk_put_prop_index(c, -2, index++);
+  }
+  return 1;
+}
+
 int GlobalEventGet(duk_context* c) {
   Document* d = GlobalDocument(c);
   ComPtr<IHTMLEventObj> e;
@@ -179,8 +208,8 @@ duk_ret_t MakeGlobal(duk_context* c, void* udata) {
 
 }  // namespace
 
-duk_context* ScriptHost::Impl::Global(Document* document) {
-  duk_context* c = ctx;
+duk_context* ScriptHost::Impl::Global(Document* document, duk_context* running) {
+  duk_context* c = running ? running : ctx;
   auto it = documents.find(document);
   if (it != documents.end()) {
     duk_push_heap_stash(c);
@@ -208,8 +237,6 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   duk_put_prop_string(g, -2, "window");
   duk_push_global_object(g);
   duk_put_prop_string(g, -2, "self");
-  duk_push_global_object(g);
-  duk_put_prop_string(g, -2, "frames");
   PushWrapper(g, static_cast<IHTMLDocument2*>(document), document);
   duk_put_prop_string(g, -2, "document");
   duk_push_object(g);
@@ -239,6 +266,9 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   PutFunction(g, -1, "resizeBy", GlobalResizeBy, 2, document);
   PutAccessor(g, -1, "location", GlobalLocationGet, GlobalLocationSet, document);
   PutAccessor(g, -1, "event", GlobalEventGet, nullptr, document);
+  PutAccessor(g, -1, "parent", GlobalParentGet, nullptr, document);
+  PutAccessor(g, -1, "top", GlobalTopGet, nullptr, document);
+  PutAccessor(g, -1, "frames", GlobalFramesGet, nullptr, document);
   PutAccessor(g, -1, "onload", GlobalOnLoadGet, GlobalOnLoadSet, document);
   PutAccessor(g, -1, "onunload", GlobalOnUnloadGet, GlobalOnUnloadSet, document);
   duk_pop(g);

@@ -44,7 +44,9 @@ struct ScriptHost::Impl {
   int nextDocument = 1;
 
   // The document's global (its thread), made on first use; null when it could not be made.
-  duk_context* Global(Document* document);
+  // `running`: the context whose script asks, when one runs (a new global is made from it: the heap's own
+  // context cannot call while another runs).
+  duk_context* Global(Document* document, duk_context* running = nullptr);
   void SetUpGlobal(duk_context* g, Document* document);
   void PushWrapper(duk_context* c, IUnknown* object, Document* document);
   void PushVariant(duk_context* c, const VARIANT& v, Document* document);
