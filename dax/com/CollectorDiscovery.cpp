@@ -120,6 +120,10 @@ CCollector::Shown CCollector::CompareWithDiscovered() {
 long CCollector::CreateDocuments() {
   if (!browser_ || !sink_ || !sink_->IsPageComplete()) return DAXERR_NoDocument;
   markSet_ = false;
+  // What was shown before: a page of the same top document whose frame alone shows another document (a frame
+  // that a link's target or a page's script sent elsewhere) is read from that frame on.
+  const std::vector<ComPtr<IUnknown>> before = std::move(discovered_);
+  const ComPtr<IUnknown> topBefore = std::move(topDocument_);
   discovered_.clear();
   topDocument_ = nullptr;
   long result = 0;
@@ -179,6 +183,15 @@ long CCollector::CreateDocuments() {
   } else {
     long frame = 0;
     if (CFrameMemory::The().Lookup(pageAddress_, &frame) && ValidateFrame(frame) == 0) currentFrame_ = frame;
+    if (topBefore && topBefore.Get() == topDocument_.Get() && before.size() == discovered_.size() &&
+        before.size() == doms_.size()) {
+      long changed = -1;
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].Get() == discovered_[i].Get()) continue;
+        changed = changed == -1 ? static_cast<long>(i) : -2;
+      }
+      if (changed >= 0) currentFrame_ = changed;
+    }
     if (submissionPending_) RunPendingSubmission();
   }
   historyNavigation_ = false;

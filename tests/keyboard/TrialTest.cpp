@@ -364,6 +364,11 @@ const std::vector<Session>& Sessions() {
        "Escape ctrl+o window:Open type:$/fixtures/trial/lists.html Return window:Lists_-_ZEL", {"After the lists"}},
       {"Enter opens the list, its state and its chosen option said apart", "ctrl+Home Tab Return",
        {"expanded two selected"}},
+      // A link's script sends the frame before it to another page, which is read as a link's target is.
+      {"a frameset whose menu's link is scripted is read",
+       "ctrl+o window:Open type:$/fixtures/trial/scripttargets.html Return", {"The scripted news link", "End of page"}},
+      {"the scripted link opens its page in the frame before it", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}},
     }},
   };
   return sessions;
