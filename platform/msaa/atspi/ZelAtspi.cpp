@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   atspi_set_timeout(kCallLimitMs, kCallLimitMs);
+  // The bus connection is used from this thread alone, whose loop dispatches what it has read before it waits
+  // again: the loop needs no waking for each message read or sent, which the library would otherwise do (a few
+  // turns of the loop and system calls more at every key).
+  dbus_connection_set_wakeup_main_function(atspi_get_a11y_bus(), nullptr, nullptr, nullptr);
 
   // A toolkit program that has just turned its accessibility on needs a moment to appear on the bus, longer on a
   // busy machine: it is looked for while it lives.
