@@ -138,8 +138,8 @@ void CSpeech::FlushPending() {
   CMutexHold hold(mutex, 129);
   std::lock_guard<std::mutex> pending(pendingLock_);
   if (pending_.IsEmpty()) return;
-  WriteBlock(reader, pending_, pendingEventCode_, /*interrupt=*/false, pendingNotify_, /*setNotifyWindow=*/false, nullptr,
-             pendingWriter_);
+  WriteBlock(reader, pending_, pendingEventCode_, /*interrupt=*/false, pendingNotify_, /*setNotifyWindow=*/false,
+             nullptr, pendingWriter_);
   pending_.Empty();
 }
 
