@@ -246,9 +246,12 @@ void CKeyEvent::ProcessKey() {
   instance.RecordKey(vk_, hwnd_);
   std::bitset<256> down = KeysDown();
   bool ctrl = down.test(kVkCtrl), alt = down.test(kVkAlt);
-  HWND reader = CSharedSection::The().LiveReader();
-  if (ctrl && alt && down.test(kVkX) && reader) PostMessageW(reader, TovMessages::The().nTovStop, 0, 0);
-  if (ctrl && down.test(kVkF3) && reader) {
+  // The reading program's window is looked for only for the keys that go to it (every key would cost a look-up).
+  const bool stop = ctrl && alt && down.test(kVkX);
+  const bool repeat = ctrl && down.test(kVkF3);
+  HWND reader = stop || repeat ? CSharedSection::The().LiveReader() : nullptr;
+  if (stop && reader) PostMessageW(reader, TovMessages::The().nTovStop, 0, 0);
+  if (repeat && reader) {
     PostMessageW(reader, TovMessages::The().nWmReport, static_cast<WPARAM>(hook.GetFocusWindowType() & 0xFFFF),
                  AC_REPEAT);
   }

@@ -57,7 +57,8 @@ HWND CSharedSection::LiveReader() {
   std::uint32_t value = __atomic_load_n(&record->hwndReader, __ATOMIC_RELAXED);
   if (!value) return nullptr;
   HWND hwnd = ToWindow(value);
-  if (!IsWindow(hwnd)) return nullptr;
+  // One look-up tells both whether the window still lives and whose it is: a window gone has no process. (It
+  // is asked several times at every key, and a window of another process costs a system call to look up.)
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   if (!pid) return nullptr;

@@ -76,11 +76,10 @@ bool IsOwnLiveWindow(std::uint32_t value) {
 
 }  // namespace
 
-void CSpeech::WriteBlock(const CWideString& text, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
-                         HWND notifyWindow, std::uint32_t writer) {
+void CSpeech::WriteBlock(HWND reader, const CWideString& text, int eventCode, bool interrupt, bool notify,
+                         bool setNotifyWindow, HWND notifyWindow, std::uint32_t writer) {
   TovSharedRecord* record = CSharedSection::The().Record();
   char16_t* wide = CSharedSection::The().WideText();
-  HWND reader = CSharedSection::The().LiveReader();
   if (!record || !wide || !reader) return;
   const std::string ansi = ToBlockText(text, TovSharedRecord::kTextBytes - 1);
   std::memcpy(record->szText, ansi.data(), ansi.size());
@@ -100,7 +99,8 @@ void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool
   HANDLE mutex = CDllInstance::The().GetMutex();
   if (text.IsEmpty() || !mutex) return;
   TovSharedRecord* record = CSharedSection::The().Record();
-  if (!record || !CSharedSection::The().LiveReader()) return;
+  HWND reader = CSharedSection::The().LiveReader();
+  if (!record || !reader) return;
   CMutexHold hold(mutex, 99);
   std::lock_guard<std::mutex> pending(pendingLock_);
   // Held back only for a notice this process waits for: another process's notice is not ours to wait on.
@@ -112,15 +112,17 @@ void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool
     return;
   }
   pending_.Empty();
-  WriteBlock(text, eventCode, interrupt, notify, /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
+  WriteBlock(reader, text, eventCode, interrupt, notify, /*setNotifyWindow=*/true, notifyWindow,
+             GetCurrentProcessId());
 }
 
 void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, HWND notifyWindow) {
   HANDLE mutex = CDllInstance::The().GetMutex();
   if (text.IsEmpty() || !mutex) return;
-  if (!CSharedSection::The().LiveReader()) return;
+  HWND reader = CSharedSection::The().LiveReader();
+  if (!reader) return;
   CMutexHold hold(mutex, 159);
-  WriteBlock(text, eventCode, interrupt, /*notify=*/true, /*setNotifyWindow=*/true, notifyWindow,
+  WriteBlock(reader, text, eventCode, interrupt, /*notify=*/true, /*setNotifyWindow=*/true, notifyWindow,
              GetCurrentProcessId());
 }
 
@@ -131,12 +133,13 @@ void CSpeech::FlushPending() {
     std::lock_guard<std::mutex> pending(pendingLock_);
     if (pending_.IsEmpty()) return;
   }
-  if (!CSharedSection::The().LiveReader()) return;
+  HWND reader = CSharedSection::The().LiveReader();
+  if (!reader) return;
   CMutexHold hold(mutex, 129);
   std::lock_guard<std::mutex> pending(pendingLock_);
   if (pending_.IsEmpty()) return;
-  WriteBlock(pending_, pendingEventCode_, /*interrupt=*/false, pendingNotify_, /*setNotifyWindow=*/false, nullptr,
-             pendingWriter_);
+  WriteBlock(reader, pending_, pendingEventCode_, /*interrupt=*/false, pendingNotify_, /*setNotifyWindow=*/false,
+             nullptr, pendingWriter_);
   pending_.Empty();
 }
 

@@ -74,10 +74,10 @@ class CSpeech {
   static std::string TakeExchange();
 
  private:
-  // Writes the text block, in ANSI and in UTF-16; the caller holds the mutex. Posts only to a live reading
-  // program.
-  void WriteBlock(const CWideString& text, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
-                  HWND notifyWindow, std::uint32_t writer);
+  // Writes the text block, in ANSI and in UTF-16, and posts it to `reader`, the live reading program's window
+  // the caller has just found (CSharedSection::LiveReader); the caller holds the mutex.
+  void WriteBlock(HWND reader, const CWideString& text, int eventCode, bool interrupt, bool notify,
+                  bool setNotifyWindow, HWND notifyWindow, std::uint32_t writer);
 
   std::mutex pendingLock_;
   CWideString pending_;

@@ -125,9 +125,14 @@ TEST_F(SpeechTest, AnotherProcessesNoticeHoldsNothingBack) {
 }
 
 TEST_F(SpeechTest, NothingGoesToAWindowThatIsNotTheReadingProgram) {
+  // A reading program's window that has been destroyed.
+  HWND gone = CreateWindowExW(0, u"Static", u"gone", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(gone);
+  const std::uint32_t goneValue = CSharedSection::FromWindow(gone);
+  DestroyWindow(gone);
   struct Case {
     std::uint32_t reader;
-  } cases[] = {{0}, {0x7FFF0001}};
+  } cases[] = {{0}, {0x7FFF0001}, {goneValue}};
   for (const Case& c : cases) {
     Record().hwndReader = c.reader;
     speech_.Speak(CWideString(u"lost"), TEXT_AS_IS, true, false, nullptr);

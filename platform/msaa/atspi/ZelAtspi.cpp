@@ -28,6 +28,7 @@
 #include <string>
 
 #include "AtspiBridge.h"
+#include "BusWatches.h"
 #include "X11KeySource.h"
 #include "msaa/ScreenReaderFlag.h"
 #include "win/module.h"
@@ -42,6 +43,8 @@ constexpr int kAppearTries = 300;
 constexpr int kAppearStepMs = 100;
 
 using zelora::msaa::atspi::AtspiBridge;
+using zelora::msaa::atspi::BusWatches;
+using zelora::msaa::atspi::WatchDescriptor;
 
 bool SameUser(pid_t pid) {
   struct stat st{};
@@ -66,19 +69,6 @@ AtspiAccessible* FindApplication(pid_t pid) {
   }
   g_object_unref(desktop);
   return found;
-}
-
-// Watches a descriptor from the main loop, as g_unix_fd_add does, but lets the watch run while it runs (nothing
-// in the bridge runs the loop from within a watch). The loop then keeps the descriptor among those it polls while
-// the watch runs, instead of taking it out and putting it back after every run, which wakes the loop once more
-// for nothing: each key would cost a few more turns of the loop.
-void WatchDescriptor(int fd, GUnixFDSourceFunc function, gpointer data) {
-  GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
-  g_source_set_can_recurse(source, TRUE);
-  g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(function)), data,
-                        nullptr);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
 }
 
 }  // namespace
@@ -122,6 +112,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   atspi_set_timeout(kCallLimitMs, kCallLimitMs);
+  // The bus connection is used from this thread alone, whose loop dispatches what it has read before it waits
+  // again: the loop needs no waking for each message read or sent, which the library would otherwise do (a few
+  // turns of the loop and system calls more at every key).
+  dbus_connection_set_wakeup_main_function(atspi_get_a11y_bus(), nullptr, nullptr, nullptr);
+  BusWatches busWatches(atspi_get_a11y_bus());
 
   // A toolkit program that has just turned its accessibility on needs a moment to appear on the bus, longer on a
   // busy machine: it is looked for while it lives.
@@ -151,13 +146,13 @@ int main(int argc, char** argv) {
     keys.SetKeyListener([&bridge](unsigned vk, bool up) {
       if (!up) bridge->KeyGoesDown(vk);
     });
-    WatchDescriptor(
-        keys.Fd(),
+    g_source_unref(WatchDescriptor(
+        keys.Fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
           static_cast<zelora::msaa::atspi::X11KeySource*>(data)->Dispatch();
           return G_SOURCE_CONTINUE;
         },
-        &keys);
+        &keys));
   }
   bridge->Start();
 
@@ -168,8 +163,8 @@ int main(int argc, char** argv) {
     pid_t pid;
     AtspiBridge* bridge;
   } state{loop, pid, bridge.get()};
-  WatchDescriptor(
-      zelora::win::user::QueueWakeFd(),
+  g_source_unref(WatchDescriptor(
+      zelora::win::user::QueueWakeFd(), G_IO_IN,
       [](gint, GIOCondition, gpointer data) -> gboolean {
         auto* s = static_cast<Loop*>(data);
         int code = 0;
@@ -177,7 +172,7 @@ int main(int argc, char** argv) {
         if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
         return G_SOURCE_CONTINUE;
       },
-      &state);
+      &state));
   g_timeout_add(
       200,
       [](gpointer data) -> gboolean {
