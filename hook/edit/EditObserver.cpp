@@ -162,6 +162,7 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
     }
   } else if (object.IsFocused()) {
     reader_.EchoCaret(object, lastCommand_);
+    keyChangeSaid_ = lastCommand_ != HookCommand::kNone;
   }
   lastCommand_ = HookCommand::kNone;
   reader_.RememberText();
@@ -177,6 +178,13 @@ void CEditObserver::OnCaretMove(const CAccessible& object) {
     return;
   }
   if (IsUpDownEcho()) return;
+  if (keyChangeSaid_ && lastCommand_ == HookCommand::kNone) {
+    // The caret's move told after the change the key made, which has been said: echoing it again would talk
+    // over what was deleted ("empty" once Backspace has cleared the field).
+    keyChangeSaid_ = false;
+    reader_.RefreshSelection(object);
+    return;
+  }
   if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
   else reader_.EchoCaret(object, lastCommand_);
   lastCommand_ = HookCommand::kNone;
@@ -418,6 +426,7 @@ bool CEditObserver::TurnSelectionDirection(HookCommand code) {
 
 void CEditObserver::NoteCommand(HookCommand code) {
   lastCommand_ = code;
+  keyChangeSaid_ = false;
   upDownPending_ = false;  // another key: what it changes is its own
   if (code == HookCommand::kPageUp || code == HookCommand::kPageDown) {
     pageKeySeen_ = true;

@@ -116,6 +116,7 @@ class CEditObserver : public CObserver {
   bool new_ = true;
   CWideString savedText_;
   bool skipNextCaretEcho_ = false;
+  bool keyChangeSaid_ = false;  // the change the last key made to the text has been said
   bool pageKeySeen_ = false;
   bool scrollSeen_ = false;
   bool timerPending_ = false;

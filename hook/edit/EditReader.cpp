@@ -310,7 +310,10 @@ void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   const int i = CommonStart(text_.view(), previous.view());
   if (i >= previous.GetLength()) return;  // nothing was removed
   SpeakStringId(TovStringId::kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
-  SpeakText(previous.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
+  // Backspace removes the selection when there is one: all of it is said, not its first character.
+  const CWideString removed = previous.Mid(i, previous.GetLength() - text_.GetLength());
+  if (removed.GetLength() > 1 && !removed.IsOneCharacter()) SpeakText(removed, TEXT_AS_IS, /*interrupt=*/false);
+  else SpeakText(previous.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
 CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position, LineNumber number) {

@@ -279,12 +279,27 @@ TEST_F(EditObserverTest, TypingIntoTheFieldIsEchoedThroughValueChanges) {
   // Backspace: the deleted letter follows once the reading program has spoken the first text.
   CDllInstance::The().RecordKey(VK_BACK, edit);
   observer->OnRequest(client, 35, 0);
-  SetText(edit, u"ca", 2);
+  SetText(edit, u"cat", 3);
   observer->OnEvent(client, EVENT_OBJECT_VALUECHANGE);
   EXPECT_STREQ(Record().szText, String(115).c_str());
   EXPECT_TRUE(CDllInstance::The().GetSpeech().HasPending());
   observer->OnRequest(client, RQ_DONE_SPEAKING, 0);
-  EXPECT_STREQ(Record().szText, "t");
+  EXPECT_STREQ(Record().szText, " ");
+  // Backspace in a field whose whole text was selected as it took the focus: the caret's move, told after the
+  // change, does not talk over the text deleted.
+  HWND full = MakeEdit(u"Edit", u"hello");
+  Select(full, 0, 5);
+  CEditObserver* fullObserver = Observe(full);
+  CAccessible fullClient(full, OBJID_CLIENT);
+  SetFocus(full);
+  CDllInstance::The().RecordKey(VK_BACK, full);
+  fullObserver->OnRequest(fullClient, 35, 0);
+  SetText(full, u"", 0);
+  fullObserver->OnEvent(fullClient, EVENT_OBJECT_VALUECHANGE);
+  fullObserver->OnEvent(Caret(full), EVENT_OBJECT_LOCATIONCHANGE);
+  EXPECT_STREQ(Record().szText, String(115).c_str());
+  fullObserver->OnRequest(fullClient, RQ_DONE_SPEAKING, 0);
+  EXPECT_STREQ(Record().szText, "hello");
   hooktest::SetSetting(u"BOOL", u"20", 0);
 }
 

@@ -65,6 +65,9 @@ TEST_F(EditReaderTest, EachKeyEchoesWhatItReached) {
       {u"a\U0001F600b", 3, u"a\U0001F600b", 1, 8, {{kGrin, 35}}},          // Left onto it
       {u"a", 1, u"a\U0001F600", 3, 0, {{kGrin, 35}}},                      // typed
       {u"a\U0001F600", 3, u"a", 1, 35, {{String(115), 28}, {kGrin, 35}}},  // deleted
+      // Backspace over a selection removes all of it, and all of it is said.
+      {u"hello", 5, u"", 0, 35, {{String(115), 28}, {"hello", 28}}},
+      {u"the cat", 7, u"the ", 4, 35, {{String(115), 28}, {"cat", 28}}},
   };
   for (const Case& c : cases) {
     CEditReader reader;

@@ -51,6 +51,23 @@ fail() {
 box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
 reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
 reader_gone() { ! reader_runs; }
+# The command of the reader's menu entry (scripts/install writes it), started from another folder, with the words
+# given; $reader is its pid.
+start_reader() {
+  (cd "$tmp/elsewhere" && exec "$prog/tov/tov" "$@") >>"$tmp/reader.txt" 2>&1 &
+  reader=$!
+  pids+=("$reader")
+  wait_for 60 reader_runs || fail "the reader did not start"
+}
+# The window manager (openbox) and the reader, started as a desktop session starts them; once the reader has said
+# which of its keys openbox holds, the window manager is up.
+start_desktop() {
+  openbox >"$tmp/openbox.txt" 2>&1 &
+  pids+=($!)
+  start_reader
+  wait_for 30 said_since 0 "The desktop uses these keys of Varnook for itself: Ctrl+Alt+Left, Ctrl+Alt+Right. Change them in the desktop's keyboard settings." ||
+    fail "the reader did not say which of its keys the desktop keeps"
+}
 . "$top/tests/smoke/Recordings.sh"
 wav_of() { recording_of "$1" "$tmp"; }
 heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
@@ -71,4 +88,18 @@ heard_within() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qF "$2"
 }
 said_more() { [ "$(said_lines)" -gt "$1" ]; }
+# Whether a text holding $2 was said (heard or cut) after line $1.
+said_within() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//' | grep -qF "$2"
+}
+# Waits until the speech has said nothing new for a second and a half (polled, at most 10 seconds).
+quiet() {
+  local lines last=-1 still=0
+  for _ in $(seq 1 50); do
+    lines=$(said_lines)
+    if [ "$lines" = "$last" ]; then still=$((still + 1)); else still=0 last=$lines; fi
+    [ "$still" -ge 8 ] && return
+    sleep 0.2
+  done
+}
 size_of() { stat -c %s "$1"; }

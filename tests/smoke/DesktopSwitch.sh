@@ -10,32 +10,10 @@ cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
 
 for tool in openbox zenity mousepad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
-openbox >"$tmp/openbox.txt" 2>&1 &
-pids+=($!)
-(cd "$tmp/elsewhere" && exec "$prog/tov/tov") >"$tmp/reader.txt" 2>&1 &
-reader=$!
-pids+=("$reader")
-wait_for 60 reader_runs || fail "the reader did not start"
-# Said once openbox holds its keys: the window manager is up.
-wait_for 30 said_since 0 "The desktop uses these keys of Varnook for itself: Ctrl+Alt+Left, Ctrl+Alt+Right. Change them in the desktop's keyboard settings." ||
-  fail "the reader did not say which of its keys the desktop keeps"
+start_desktop
 
 # The last text said, the voice's commands left aside.
 last_said() { tail -n 1 "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//'; }
-# Whether a text holding $2 was said after line $1.
-said_within() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//' | grep -qF "$2"
-}
-# Waits until the speech has said nothing new for a second and a half (polled, at most 10 seconds).
-quiet() {
-  local lines last=-1 still=0
-  for _ in $(seq 1 50); do
-    lines=$(said_lines)
-    if [ "$lines" = "$last" ]; then still=$((still + 1)); else still=0 last=$lines; fi
-    [ "$still" -ge 8 ] && return
-    sleep 0.2
-  done
-}
 for title in One Two; do
   heard_from=$(said_lines)
   zenity --entry --title=$title --text="Field of $title" >/dev/null 2>&1 &

@@ -19,13 +19,6 @@ pids+=($!)
 # Openbox keeps Ctrl+Alt+Left and Ctrl+Alt+Right for itself (its desktop switch) once it has started.
 sleep 2
 
-# The command of the reader's menu entry (scripts/install writes it), started from another folder.
-start_reader() {
-  (cd "$tmp/elsewhere" && exec "$prog/tov/tov" "$@") >>"$tmp/reader.txt" 2>&1 &
-  reader=$!
-  pids+=("$reader")
-  wait_for 60 reader_runs || fail "the reader did not start"
-}
 # Whether process $2 has ended within $1 milliseconds (a zombie has ended).
 ended_within() {
   local limit=$1 pid=$2 start

@@ -150,7 +150,10 @@ void AtspiBridge::Start() {
   const gint n = atspi_accessible_get_child_count(application_, nullptr);
   for (gint i = 0; i < n; ++i) {
     if (AtspiAccessible* top = atspi_accessible_get_child_at_index(application_, i, nullptr)) {
-      AddTop(top, /*waitForFocus=*/HasState(top, ATSPI_STATE_ACTIVE));
+      // The windows of an application in the background are neither brought in front nor read as they are
+      // mirrored: the reader started while applications run reads the window in front alone.
+      const bool active = HasState(top, ATSPI_STATE_ACTIVE);
+      AddTop(top, /*waitForFocus=*/active, active ? Standing::kMaybeInFront : Standing::kBehind);
       g_object_unref(top);
     }
   }
@@ -175,11 +178,11 @@ void AtspiBridge::Start() {
     break;
   }
   for (auto& [top, m] : mirrors_) {
-    if (!m.shown) Show(m);  // a dialog in front whose focus was not found
+    if (!m.shown && m.showLater) Show(m);  // a dialog in front whose focus was not found
   }
 }
 
-AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus) {
+AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus, Standing standing) {
   auto known = mirrors_.find(top);
   if (known != mirrors_.end()) return &known->second;
   const bool dialog = IsDialogRole(RoleOf(top));
@@ -189,16 +192,18 @@ AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus
   Mirror m;
   m.top = static_cast<AtspiAccessible*>(g_object_ref(top));
   // A dialog is shown, and so read, once its focus is known: until then it would be read without it.
-  m.shown = !(dialog && waitForFocus) && !(state & STATE_SYSTEM_INVISIBLE);
+  m.shown = !(dialog && (waitForFocus || standing == Standing::kBehind)) && !(state & STATE_SYSTEM_INVISIBLE);
+  const bool behind = standing == Standing::kBehind;
   // A dialog's frame is the desktop's, not the program's: its mirror has none, so that reading the dialog from
   // its window reads its title once and no frame parts.
   m.hwnd = CreateWindowExW(0, dialog ? kDialogClass : kWindowClass, title.c_str(),
-                           (dialog ? WS_POPUP : WS_OVERLAPPEDWINDOW) | (m.shown ? WS_VISIBLE : 0), r.left, r.top,
-                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+                           (dialog ? WS_POPUP : WS_OVERLAPPEDWINDOW) | (m.shown && !behind ? WS_VISIBLE : 0), r.left,
+                           r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   if (!m.hwnd) {
     g_object_unref(m.top);
     return nullptr;
   }
+  if (m.shown && behind) ShowWindow(m.hwnd, SW_SHOWNA);
   m.client = static_cast<IAccessible*>(com::Make<AtspiObject>(m.hwnd, top, this, true).Get());
   if (dialog && waitForFocus && !(state & STATE_SYSTEM_INVISIBLE)) {
     m.heldSince = g_get_monotonic_time();
@@ -457,6 +462,9 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       if (m->focus == e.source) m->focusHeld = false;
       return;
     }
+    // GTK tells the focus of a menu again as one of its items that opens a submenu is reached, the item
+    // being told a moment later: a menu whose item is chosen is not where the focus is.
+    if (RoleOf(e.source) == ATSPI_ROLE_MENU && HasChosenItem(e.source)) return;
     if (FocusElsewhere()) {
       FocusGone(*m);
       return;

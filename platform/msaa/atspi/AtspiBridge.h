@@ -156,8 +156,11 @@ class AtspiBridge {
   Mirror* MirrorOfWindow(HWND hwnd);
   // The mirror whose focus is on the object (told from the mirrors alone), or null.
   Mirror* MirrorHolding(AtspiAccessible* object);
-  // Mirrors a top-level; a dialog's mirror waits hidden for its focus when `waitForFocus`.
-  Mirror* AddTop(AtspiAccessible* top, bool waitForFocus);
+  // Where a top-level mirrored as the bridge starts stands: in front, or behind another application's window.
+  enum class Standing { kMaybeInFront, kBehind };
+  // Mirrors a top-level; a dialog's mirror waits hidden for its focus when `waitForFocus`. A top-level `kBehind`
+  // is not brought in front, and a dialog's mirror waits hidden, without end, for its focus.
+  Mirror* AddTop(AtspiAccessible* top, bool waitForFocus, Standing standing = Standing::kMaybeInFront);
   void RemoveTop(AtspiAccessible* top);
   // The mirror of the object's top-level, mirroring it when the program never told of it.
   Mirror* MirrorOrAdd(AtspiAccessible* object);

@@ -144,6 +144,14 @@ bool HasState(AtspiAccessible* a, AtspiStateType state) {
   return has;
 }
 
+bool HasChosenItem(AtspiAccessible* menu) {
+  AtspiSelection* selection = atspi_accessible_get_selection_iface(menu);
+  if (!selection) return false;
+  const bool chosen = atspi_selection_get_n_selected_children(selection, nullptr) > 0;
+  g_object_unref(selection);
+  return chosen;
+}
+
 bool ValueOf(AtspiAccessible* a, std::u16string* value) {
   const AtspiRole role = RoleOf(a);
   if (role == ATSPI_ROLE_PASSWORD_TEXT) return false;  // its Text interface is never read

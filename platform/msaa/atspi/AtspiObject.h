@@ -82,6 +82,8 @@ AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a, AtspiRole role);
 bool HasState(AtspiAccessible* a, AtspiStateType state);
+// Whether a menu has an item chosen (GTK chooses the first item of a menu it opens by keys).
+bool HasChosenItem(AtspiAccessible* menu);
 // The value: a text role's text (never a password's), a Value interface's text or number; false for none.
 bool ValueOf(AtspiAccessible* a, std::u16string* value);
 RECT ExtentsOf(AtspiAccessible* a);
