@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "browser/shell/history/HistoryList.h"
 #include "browser/shell/search/SearchEngineDefinition.h"
 #include "browser/shell/system/RegFile.h"
@@ -23,24 +24,9 @@
 
 namespace {
 
-// A folder of this process for the files under test, in $TMPDIR (else /tmp): whoever runs the fuzzer names a
-// folder of the run's own there and removes it afterwards.
-const std::string& Folder() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/userfilefuzz.XXXXXX";
-    const char* made = mkdtemp(name.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
+const std::string& Folder() { return zelora::fuzz::Folder("userfilefuzz"); }
 
-bool Put(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  if (size) fwrite(data, 1, size, f);
-  return fclose(f) == 0;
-}
+bool Put(const std::string& path, const uint8_t* data, size_t size) { return zelora::fuzz::PutFile(path, data, size); }
 
 std::string Get(const std::string& path) {
   std::string bytes;

@@ -20,6 +20,7 @@
 
 #include "DcsTree.h"
 #include "DiphoneGroup.h"
+#include "FuzzFolder.h"
 #include "GlobalMem.h"
 #include "MedianFile.h"
 #include "Param.h"
@@ -34,24 +35,11 @@ using namespace zelora::engine;
 
 namespace {
 
-// A folder of this process for the voice files under test, in $TMPDIR (else /tmp): whoever runs the fuzzer
-// names a folder of the run's own there and removes it afterwards.
-const std::string& Folder() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/voicefuzz.XXXXXX";
-    const char* made = mkdtemp(name.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
+const std::string& Folder() { return zelora::fuzz::Folder("voicefuzz"); }
 
 std::string WriteFile(const char* name, const uint8_t* data, size_t size) {
   const std::string path = Folder() + "/" + name;
-  if (FILE* f = fopen(path.c_str(), "wb")) {
-    if (size) fwrite(data, 1, size, f);
-    fclose(f);
-  }
+  zelora::fuzz::PutFile(path, data, size);
   return path;
 }
 
