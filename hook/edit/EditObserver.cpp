@@ -63,7 +63,22 @@ void CEditObserver::FindCompanion() {
   RECT rect{};
   if (!GetWindowRect(GetWindow(), &rect)) return;
   POINT right{rect.right + 8, rect.top + (rect.bottom - rect.top) / 2};
-  if (GetWindowClassName(WindowFromPoint(right)) == u"msctls_updown32") companion_ = kCompanionUpDown;
+  if (GetWindowClassName(WindowFromPoint(right)) == u"msctls_updown32") {
+    companion_ = kCompanionUpDown;
+    return;
+  }
+  // Another program's window may stand over the arrows on the desktop: the field's own neighbours are looked at.
+  const HWND parent = GetParent(GetWindow());
+  if (!parent) return;
+  for (HWND arrows = FindWindowExW(parent, nullptr, u"msctls_updown32", nullptr); arrows;
+       arrows = FindWindowExW(parent, arrows, u"msctls_updown32", nullptr)) {
+    RECT at{};
+    if (IsWindowVisible(arrows) && GetWindowRect(arrows, &at) && right.x >= at.left && right.x < at.right &&
+        right.y >= at.top && right.y < at.bottom) {
+      companion_ = kCompanionUpDown;
+      return;
+    }
+  }
 }
 
 bool CEditObserver::OfferToParentReader(const CAccessible& object, DWORD event) {

@@ -234,7 +234,11 @@ TEST_F(EditObserverTest, ASpinBoxSpeaksItsNewValueNotTheCaret) {
   HWND edit = MakeEdit(u"Edit", u"5");
   CreateWindowExW(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE, 210, 10, 20, 24, dialog_, nullptr, nullptr,
                   nullptr);
+  // Another program's window that stands over the arrows on the desktop hides nothing of the field's own.
+  HWND over = hooktest::MakeWindow(u"HookPlain", u"Over", WS_POPUP | WS_VISIBLE);
+  MoveWindow(over, 0, 0, 800, 600, FALSE);
   CEditObserver* observer = Observe(edit);
+  DestroyWindow(over);
   ASSERT_EQ(observer->GetCompanionKind(), CEditObserver::kCompanionUpDown);
   CAccessible client(edit, OBJID_CLIENT);
   SetFocus(edit);
