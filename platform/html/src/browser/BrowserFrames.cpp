@@ -38,6 +38,13 @@ std::optional<LoadRequest> FrameRequest(const std::shared_ptr<Frame>& parent, co
   return request;
 }
 
+// A frame element's src as an address resolved against its page.
+std::u16string SrcOf(IHTMLElement* element, const Frame& parent) {
+  std::u16string src = Text(As<IHTMLFrameBase>(element).Get(), &IHTMLFrameBase::get_src);
+  if (Document* d = Document::From(parent.document.Get()); d && !src.empty()) src = d->Resolve(src);
+  return src;
+}
+
 std::u16string FrameName(const Frame& frame) {
   return Text(As<IHTMLFrameBase>(frame.element.Get()).Get(), &IHTMLFrameBase::get_name);
 }
@@ -46,8 +53,7 @@ std::u16string FrameName(const Frame& frame) {
 
 std::shared_ptr<Frame> BrowserCore::MakeChildFrame(const std::shared_ptr<Frame>& frame,
                                                    const ComPtr<IHTMLElement>& element) {
-  ComPtr<IHTMLFrameBase> base = As<IHTMLFrameBase>(element.Get());
-  if (!base) return nullptr;
+  if (!As<IHTMLFrameBase>(element.Get())) return nullptr;
   auto child = std::make_shared<Frame>();
   child->parent = frame;
   child->depth = frame->depth + 1;
@@ -58,9 +64,7 @@ std::shared_ptr<Frame> BrowserCore::MakeChildFrame(const std::shared_ptr<Frame>&
       !SetUpDocument(child, blank, u"about:blank"))
     return nullptr;
   if (Document* d = Document::From(blank.Get())) d->SetMemoryBudget(pageDomBudget_);
-  child->src = Text(base.Get(), &IHTMLFrameBase::get_src);
-  if (Document* d = Document::From(frame->document.Get()); d && !child->src.empty())
-    child->src = d->Resolve(child->src);
+  child->src = SrcOf(element.Get(), *frame);
   return child;
 }
 
@@ -140,8 +144,7 @@ void BrowserCore::SyncFrames(const std::shared_ptr<Frame>& frame) {
     if (known != frame->children.end()) {
       // A src that script changed sends the frame there.
       std::shared_ptr<Frame> child = *known;
-      std::u16string src = Text(As<IHTMLFrameBase>(element.Get()).Get(), &IHTMLFrameBase::get_src);
-      if (Document* d = Document::From(frame->document.Get()); d && !src.empty()) src = d->Resolve(src);
+      std::u16string src = SrcOf(element.Get(), *frame);
       if (src != child->src) {
         child->src = std::move(src);
         load.push_back(child);

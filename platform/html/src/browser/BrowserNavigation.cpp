@@ -1,4 +1,4 @@
-// The browser's navigation: finding the target frame, loading pages and their frames, showing documents, history entries, and ending, cancelling and superseding loads.
+// The browser's navigation: finding the target frame, loading pages (their frames: BrowserFrames.cpp), showing documents, history entries, and ending, cancelling and superseding loads.
 #include "BrowserCore.h"
 
 #include <algorithm>

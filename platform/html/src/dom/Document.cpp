@@ -16,7 +16,9 @@ namespace zelora::html {
 Document::Document() : objects_(this), window_(this), location_(this) {}
 
 Document::~Document() {
-  RelayTree(false);  // a dying page tells no one of its last changes
+  // A dying page tells no one of its last changes.
+  SetObserver(nullptr);
+  RelayTree(/*on=*/false);
   DetachAllFrames();
 }
 
@@ -152,12 +154,12 @@ HRESULT Document::execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VA
 
 void Document::SetObserver(std::shared_ptr<PageObserver> observer) {
   observer_ = std::move(observer);
-  RelayTree(true);
+  RelayTree(/*on=*/true);
 }
 
 void Document::SetHost(std::shared_ptr<PageHost> host) {
   host_ = std::move(host);
-  RelayTree(true);
+  RelayTree(/*on=*/true);
 }
 
 void Document::TreeRelay::TreeChanged(NodeId element, bool structure, bool render) {
