@@ -550,6 +550,69 @@ TEST_F(NavigationTest, APageCannotHoldItsUserBack) {
   }
 }
 
+// A frame that a shown page's script puts in loads as those found when the page was shown do, in a round of its
+// own that ends with the frame's DocumentComplete; a src that script changes sends the frame there; a
+// BeforeNavigate2 that cancels keeps the frame blank; and a frame whose element script takes out while it
+// loads stops, its round ending without a page.
+TEST_F(NavigationTest, FramesThatAPagesScriptPutsInLoadAndGoWithTheirElements) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EventLog log(b.Get());
+  auto run = [&b](const std::u16string& script) {
+    ComVariant result;
+    EXPECT_EQ(WindowOf(Doc(b.Get()).Get())->execScript(ComBstr(script), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  };
+  const std::u16string append = u"var f = document.createElement('iframe'); f.id = 'x'; document.body.appendChild(f); ";
+  const std::u16string appendHanging =
+      u"var f = document.createElement('iframe'); f.id = 'z'; document.body.appendChild(f); f.src = '/hang'";
+  const struct {
+    std::u16string script;
+    const char* shown;  // the page the frame "x" shows, by its DocumentComplete; null: it stays blank
+    const char16_t* title;
+    bool cancel = false;  // BeforeNavigate2 is cancelled
+  } cases[] = {
+      {append + u"f.src = 'second.html'", "second.html", u"Second"},
+      {u"document.getElementById('x').src = 'ad.html'", "ad.html", u"Ad"},
+      {u"document.body.removeChild(document.getElementById('x')); "
+       u"document.getElementById('text').innerHTML = \"<iframe id=x src='nav.html'></iframe>\"",
+       "nav.html", u"Nav"},
+      {u"document.getElementById('x').src = 'second.html'", nullptr, u"Nav", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.script));
+    log.Clear();
+    log.cancel = [&c](const Fired& f) { return c.cancel && f.id == DISPID_BEFORENAVIGATE2; };
+    run(c.script);
+    EXPECT_GE(zelora::html::PumpBrowser(b.Get(), 1000), 1);  // the frames are looked at out of the script's call
+    ASSERT_TRUE(Wait(b.Get()));
+    ComPtr<IWebBrowser2> x = FrameOf(Doc(b.Get()).Get(), u"x");
+    ASSERT_TRUE(x);
+    EXPECT_EQ(Title(x.Get()), c.title);
+    ASSERT_TRUE(log.Find(DISPID_BEFORENAVIGATE2));
+    EXPECT_EQ(log.Find(DISPID_BEFORENAVIGATE2)->disp.Get(), As<IDispatch>(x.Get()).Get());
+    if (c.shown) {
+      EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+      EXPECT_EQ(log.events.back().url, Fixture(c.shown));
+      EXPECT_EQ(log.events.back().disp.Get(), As<IDispatch>(x.Get()).Get());
+    } else {
+      EXPECT_EQ(log.Ids(), std::vector<DISPID>{DISPID_BEFORENAVIGATE2});
+    }
+  }
+  EXPECT_EQ(Title(b.Get()), u"Main");
+
+  log.Clear();
+  log.cancel = nullptr;
+  run(appendHanging);
+  EXPECT_GE(zelora::html::PumpBrowser(b.Get(), 1000), 1);
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  b->get_Busy(&busy);
+  EXPECT_EQ(busy, VARIANT_TRUE);
+  run(u"document.body.removeChild(document.getElementById('z'))");
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_DOWNLOADBEGIN, DISPID_DOWNLOADCOMPLETE}));
+  EXPECT_EQ(zelora::html::PumpBrowser(b.Get(), 100), 0);
+}
+
 }  // namespace
 
 // One budget covers what a page and all its frames load: past it, further frames show error pages and the

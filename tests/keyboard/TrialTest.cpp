@@ -370,6 +370,16 @@ const std::vector<Session>& Sessions() {
       {"the scripted link opens its page in the frame before it", "ctrl+Home Tab Return",
        {"News heading", "Words of the news page"}},
     }},
+    Session{"AddedFrames", {
+      // Inline frames that a page's script puts in once the page is shown load and are read as frames of the page.
+      {"a frame the page's script adds as it loads is read with the page",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/addedframes.html Return window:Added_frames_-_ZEL "
+       "ctrl+Home ctrl+Tab",
+       {"Words inside the inline frame"}, "", {"not available"}},
+      {"a button in the page adds another frame", "ctrl+Tab ctrl+Home Tab Return", {"Add the news frame"}},
+      {"Ctrl+Tab reads the frame the button added", "ctrl+Tab",
+       {"Frame 2 of 3", "News heading", "Words of the news page"}, "", {"not available"}},
+    }},
   };
   return sessions;
 }

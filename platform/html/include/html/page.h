@@ -92,6 +92,9 @@ class PageHost {
   // IHTMLDocument2::execCommand for the commands the DOM does not do itself: done tells whether it was done;
   // E_INVALIDARG for a command the host does not know.
   virtual HRESULT ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done);
+  // A FRAME or IFRAME element may have come into the document or left it, or one's attributes changed: told as
+  // the change happens, in the middle of the page's script, so the host must not change the page then.
+  virtual void FramesChanged();
 };
 
 // The host of a document (null: the defaults). The host is shared with the document, which keeps it as

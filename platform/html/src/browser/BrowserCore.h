@@ -82,6 +82,9 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // is under way there.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
   void RecordScript(ScriptRecord record);
+  // The page of the frame may have gained, lost or retargeted a frame element (its script changed it): the
+  // frames are brought in line with the elements from the inbox, out of the script's call.
+  void FramesChanged(const std::shared_ptr<Frame>& frame);
   // The script host of the top-level page (made on first use; null when no heap could be made).
   ScriptHost* Script();
   const std::deque<ScriptRecord>& Scripts() const { return scripts_; }
@@ -138,6 +141,14 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // The source of a page being shown, packed aside (see PackedBytes).
   std::shared_ptr<const PackedBytes> KeepSource(std::shared_ptr<const LoadResult> page);
   void LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round);
+  // A frame for a FRAME or IFRAME element of the frame's document, showing a blank page (null when none
+  // could be made); not yet among the frame's children.
+  std::shared_ptr<Frame> MakeChildFrame(const std::shared_ptr<Frame>& frame, const com::ComPtr<IHTMLElement>& element);
+  // Makes a frame for each frame element script put into the frame's document, drops those of elements it
+  // took out, and navigates those whose src it changed.
+  void SyncFrames(const std::shared_ptr<Frame>& frame);
+  // Loads a frame's src in a round of its own, by the rules of the frames loaded as their page was shown.
+  void LoadFrameAlone(const std::shared_ptr<Frame>& child);
   void UpdateHistory(const Navigation& nav, const Frame& frame);
 
   std::shared_ptr<Navigation> Lookup(uint64_t navId) const;
@@ -148,6 +159,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void MaybeFinish(const std::shared_ptr<Round>& round);
   void Finish(const std::shared_ptr<Round>& round);
   void DropChildren(Frame& frame);
+  // The frame goes with the frames in it: their loads stop and their pages no longer show.
+  void DropFrame(Frame& frame);
   void RaiseUnload(const std::shared_ptr<Frame>& frame);
   // Gives the frame's shown document its pane and tells the accessibility hooks it exists.
   void MakePane(const std::shared_ptr<Frame>& frame);
@@ -197,6 +210,10 @@ inline constexpr int kMaxFrameDepth = 8;
 // Event arguments passed by reference: a VARIANT, and a VARIANT_BOOL.
 VARIANT ByRef(VARIANT* v);
 VARIANT ByRefBool(VARIANT_BOOL* b);
+
+// The referrer a page at `from` gives a load of `to` (none from a page of another kind than http and https,
+// nor from https to http).
+std::string Referrer(const std::u16string& from, const std::u16string& to);
 
 // The frames at and under `frame`, children before their parent.
 void PostOrder(const std::shared_ptr<Frame>& frame, std::vector<std::shared_ptr<Frame>>* out);

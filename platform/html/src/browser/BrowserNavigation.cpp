@@ -1,4 +1,4 @@
-// The browser's navigation: finding the target frame, loading pages and their frames, showing documents, history entries, and ending, cancelling and superseding loads.
+// The browser's navigation: finding the target frame, loading pages (their frames: BrowserFrames.cpp), showing documents, history entries, and ending, cancelling and superseding loads.
 #include "BrowserCore.h"
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 #include "Document.h"
 #include "DomAccess.h"
 #include "ErrorPage.h"
-#include "FrameBrowser.h"
-#include "FrameList.h"
 #include "Origin.h"
 #include "PageSite.h"
 #include "PageWindow.h"
@@ -29,7 +27,6 @@ using com::ComBstr;
 using com::ComPtr;
 using com::ComVariant;
 
-constexpr size_t kMaxFramesPerRound = 128;
 constexpr int kMaxSheetPasses = 3;  // linked sheets, then their @imports, twice
 
 bool IsWithin(const std::shared_ptr<Frame>& frame, const Frame* ancestor) {
@@ -40,14 +37,14 @@ bool IsWithin(const std::shared_ptr<Frame>& frame, const Frame* ancestor) {
 
 std::u16string TitleOf(IHTMLDocument2* doc) { return Text(doc, &IHTMLDocument2::get_title); }
 
+}  // namespace
+
 std::string Referrer(const std::u16string& from, const std::u16string& to) {
   std::u16string s = Address::Scheme(from);
   if (s != u"http" && s != u"https") return {};
   if (s == u"https" && Address::Scheme(to) != u"https") return {};  // never tell an http page what https showed
   return Address::ForRequest(from);
 }
-
-}  // namespace
 
 
 // ---- Navigation ----
@@ -510,65 +507,6 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
   }
 }
 
-void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round) {
-  std::vector<std::pair<std::shared_ptr<Frame>, std::u16string>> made;
-  for (const ComPtr<IHTMLElement>& element : FrameList::Of(frame->document.Get())) {
-    if (round->frames >= kMaxFramesPerRound) break;
-    ComPtr<IHTMLFrameBase> base = As<IHTMLFrameBase>(element.Get());
-    if (!base) continue;
-    auto child = std::make_shared<Frame>();
-    child->parent = frame;
-    child->depth = frame->depth + 1;
-    child->element = element;
-    child->browser = MakeFrameBrowser(weak_from_this(), child);
-    ComPtr<IHTMLDocument2> blank;
-    if (!child->element || !child->browser || FAILED(CreateDocumentFromText(u"", u"about:blank", blank.Out())) ||
-        !SetUpDocument(child, blank, u"about:blank"))
-      continue;
-    if (Document* d = Document::From(blank.Get())) d->SetMemoryBudget(pageDomBudget_);
-    frame->children.push_back(child);
-    ++round->frames;
-    MakePane(child);
-    if (round->ended || frame->detached || shutdown_) return;
-    std::u16string src = Text(base.Get(), &IHTMLFrameBase::get_src);
-    if (Document* d = Document::From(frame->document.Get()); d && !src.empty()) src = d->Resolve(src);
-    made.emplace_back(child, src);
-  }
-  for (auto& [child, src] : made) {
-    if (src.empty() || child->depth > kMaxFrameDepth) continue;
-    std::u16string url = Address::Normalize(src);
-    if (url.empty()) continue;
-    // A page shows no local file, and a local page none from outside its own folder.
-    if (Address::Scheme(url) == u"file" && !Origin::InFolderOf(url, frame->url)) continue;
-    bool recursive = false;  // a frame that would show a page around it stays blank
-    for (std::shared_ptr<Frame> f = frame; f && !recursive; f = f->parent.lock())
-      recursive = Address::WithoutFragment(f->url) == Address::WithoutFragment(url);
-    if (recursive) continue;
-    LoadRequest request;
-    request.url = url;
-    request.referrer = Referrer(frame->url, url);
-    std::u16string name = Text(As<IHTMLFrameBase>(child->element.Get()).Get(), &IHTMLFrameBase::get_name);
-    ++round->pending;
-    ++round->total;
-    bool cancel = FireBeforeNavigate2(*child, url, 0, name, request);
-    if (round->ended || frame->detached || shutdown_) return;
-    if (cancel || child->detached || Address::Scheme(url) == u"javascript") {
-      --round->pending;
-      --round->total;
-      continue;
-    }
-    auto nav = std::make_shared<Navigation>();
-    nav->id = ++nextId_;
-    nav->frame = child;
-    nav->round = round;
-    nav->request = std::move(request);
-    nav->targetName = name;
-    child->navigation = nav;
-    navigations_[nav->id] = nav;
-    StartLoad(nav);
-  }
-}
-
 // ---- Ending loads ----
 
 void BrowserCore::CancelNavigation(const std::shared_ptr<Navigation>& nav) {
@@ -671,25 +609,27 @@ void BrowserCore::Finish(const std::shared_ptr<Round>& round) {
 }
 
 void BrowserCore::DropChildren(Frame& frame) {
-  for (const auto& child : frame.children) {
-    DropChildren(*child);
-    child->detached = true;
-    if (child->navigation) {
-      std::shared_ptr<Navigation> nav = child->navigation;
-      std::shared_ptr<Round> round = nav->round;
-      CancelNavigation(nav);
-      if (round && !round->ended) {
-        --round->pending;
-        std::weak_ptr<Round> weak = round;
-        Post([this, weak] {
-          if (auto r = weak.lock()) MaybeFinish(r);
-        });
-      }
-    }
-    if (child->site) child->site->Deactivate();
-    if (script_ && child->document) script_->DropDocument(Document::From(child->document.Get()));
-  }
+  for (const auto& child : frame.children) DropFrame(*child);
   frame.children.clear();
+}
+
+void BrowserCore::DropFrame(Frame& frame) {
+  DropChildren(frame);
+  frame.detached = true;
+  if (frame.navigation) {
+    std::shared_ptr<Navigation> nav = frame.navigation;
+    std::shared_ptr<Round> round = nav->round;
+    CancelNavigation(nav);
+    if (round && !round->ended) {
+      --round->pending;
+      std::weak_ptr<Round> weak = round;
+      Post([this, weak] {
+        if (auto r = weak.lock()) MaybeFinish(r);
+      });
+    }
+  }
+  if (frame.site) frame.site->Deactivate();
+  if (script_ && frame.document) script_->DropDocument(Document::From(frame.document.Get()));
 }
 
 void BrowserCore::RaiseUnload(const std::shared_ptr<Frame>& frame) {

@@ -38,6 +38,8 @@ struct Frame {
   std::shared_ptr<Navigation> navigation;  // the load under way, if any
   uint64_t round = 0;                      // the round that loaded the document shown
   bool loaded = false;                     // the document shown has had its load event
+  std::u16string src;                      // the element's src (resolved) the frame last loaded from
+  bool framesToSync = false;               // its page's script changed its frame elements: they are looked at soon
   std::map<std::u16string, std::optional<StyleSheetBytes>> scripts;  // its SCRIPT src files by address
 };
 

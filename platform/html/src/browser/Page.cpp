@@ -51,6 +51,8 @@ HRESULT PageHost::ExecCommand(std::u16string_view, bool, const VARIANT&, bool* d
   return E_INVALIDARG;
 }
 
+void PageHost::FramesChanged() {}
+
 namespace {
 
 HRESULT Finish(Document* d, IHTMLDocument2** document) {

@@ -595,6 +595,13 @@ HRESULT PageSite::ExecCommand(std::u16string_view command, bool showUI, const VA
   return core->SaveSource(*frame, std::move(path), showUI, done);
 }
 
+void PageSite::FramesChanged() {
+  if (!shown_) return;
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (core && frame) core->FramesChanged(frame);
+}
+
 HRESULT PageSite::ViewSource() {
   std::shared_ptr<BrowserCore> core = core_.lock();
   std::shared_ptr<Frame> frame = frame_.lock();

@@ -76,6 +76,7 @@ class PageSite final : public PageHost {
   LONG ZoomPercent() override;
   HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv) override;
   HRESULT ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done) override;
+  void FramesChanged() override;
 
   // Opens a link of this page in a new window, as a link with the target "_blank" does.
   void OpenInNewWindow(IHTMLElement* link, const std::u16string& href);

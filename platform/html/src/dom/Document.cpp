@@ -16,7 +16,9 @@ namespace zelora::html {
 Document::Document() : objects_(this), window_(this), location_(this) {}
 
 Document::~Document() {
-  SetObserver(nullptr);  // a dying page tells no one of its last changes
+  // A dying page tells no one of its last changes.
+  SetObserver(nullptr);
+  RelayTree(/*on=*/false);
   DetachAllFrames();
 }
 
@@ -152,8 +154,28 @@ HRESULT Document::execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VA
 
 void Document::SetObserver(std::shared_ptr<PageObserver> observer) {
   observer_ = std::move(observer);
-  relay_.to = observer_.get();
-  tree_.SetObserver(observer_ ? &relay_ : nullptr);
+  RelayTree(/*on=*/true);
+}
+
+void Document::SetHost(std::shared_ptr<PageHost> host) {
+  host_ = std::move(host);
+  RelayTree(/*on=*/true);
+}
+
+void Document::TreeRelay::TreeChanged(NodeId element, bool structure, bool render) {
+  if (to) {
+    if (render) to->PageChanged(structure);
+    else if (element != kNoNode) to->AttributeChanged(element);
+  }
+  const bool frame = element != kNoNode && (tree->Tag(element) == kTagFRAME || tree->Tag(element) == kTagIFRAME);
+  if (host && (structure || frame)) host->FramesChanged();
+}
+
+void Document::RelayTree(bool on) {
+  relay_.to = on ? observer_.get() : nullptr;
+  relay_.host = on ? host_.get() : nullptr;
+  relay_.tree = &tree_;
+  tree_.SetObserver(relay_.to || relay_.host ? &relay_ : nullptr);
 }
 
 PageLayout& Document::layout() {

@@ -86,7 +86,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   Window& window() { return window_; }
   Location& location() { return location_; }
   PageHost* host() const { return host_.get(); }
-  void SetHost(std::shared_ptr<PageHost> host) { host_ = std::move(host); }
+  void SetHost(std::shared_ptr<PageHost> host);
   IUnknown* Identity() { return static_cast<IHTMLDocument2*>(this); }
 
   // The node object of a node, made on first use (no reference is taken).
@@ -227,13 +227,14 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   bool hasSelection_ = false;
   RenderedText bodyText_;
   std::shared_ptr<PageLayout> layout_;
+  // Tells the view of each change, and the host of those that can add, take out or retarget a frame.
   struct TreeRelay final : TreeObserver {
     PageObserver* to = nullptr;
-    void TreeChanged(NodeId element, bool structure, bool render) override {
-      if (render) to->PageChanged(structure);
-      else if (element != kNoNode) to->AttributeChanged(element);
-    }
+    PageHost* host = nullptr;
+    const Tree* tree = nullptr;
+    void TreeChanged(NodeId element, bool structure, bool render) override;
   };
+  void RelayTree(bool on);
   std::shared_ptr<PageObserver> observer_;
   TreeRelay relay_;
   uint64_t bodyTextVersion_ = 0;
