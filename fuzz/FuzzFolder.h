@@ -20,6 +20,9 @@ inline const std::string& Folder(const char* stem) {
   return dir;
 }
 
+// Points the code under test at a settings station of the process's own in `folder`, unless the run names one.
+inline void UseStationIn(const std::string& folder) { setenv("ZELORA_STATION", (folder + "/station").c_str(), 0); }
+
 // Writes the bytes to `path`; false when the file could not be written whole.
 inline bool PutFile(const std::string& path, const uint8_t* data, size_t size) {
   FILE* f = fopen(path.c_str(), "wb");

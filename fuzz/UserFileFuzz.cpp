@@ -62,7 +62,7 @@ std::string DictionaryRound(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The dictionaries' shared change stamps belong to a station of this process.
-  setenv("ZELORA_STATION", (Folder() + "/station").c_str(), 0);
+  zelora::fuzz::UseStationIn(Folder());
   return 0;
 }
 

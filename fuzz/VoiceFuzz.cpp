@@ -188,7 +188,7 @@ void SpliceDictionary(int which, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The splice sets are read from the console folder of a station of this process.
-  setenv("ZELORA_STATION", (Folder() + "/station").c_str(), 0);
+  zelora::fuzz::UseStationIn(Folder());
   return 0;
 }
 
