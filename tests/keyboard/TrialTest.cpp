@@ -380,6 +380,12 @@ const std::vector<Session>& Sessions() {
       {"Ctrl+Tab reads the frame the button added", "ctrl+Tab",
        {"Frame 2 of 3", "News heading", "Words of the news page"}, "", {"not available"}},
     }},
+    Session{"HostileMarkup", {
+      // A list box of a hundred thousand options is read as one control, and the page goes on after it.
+      {"a list box of a hundred thousand options", "ctrl+o window:Open type:$/huge/select?100000 Return",
+       {"list box with 100000 options", "Closing words"}},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+    }},
   };
   return sessions;
 }

@@ -257,7 +257,8 @@ void LocalServer::Serve(int fd) {
       answer = Response(200, "text/html; charset=utf-8", markup);
     } else if (p.rfind("/huge/", 0) == 0) {
       // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
-      // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table) or n entities (entities).
+      // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table), n entities (entities) or
+      // a list box of n options (select).
       const std::string kind = p.substr(6);
       const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
       std::string body = "<h1>Opening heading</h1>";
@@ -271,6 +272,10 @@ void LocalServer::Serve(int fd) {
         body += "<table>";
         for (size_t cell = 0; cell < n; ++cell) body += cell % 10 == 0 ? "<tr><td>x" : "<td>x";
         body += "</table>";
+      } else if (kind == "select") {
+        body += "<select>";
+        for (size_t i = 0; i < n; ++i) body += "<option>Option " + std::to_string(i);
+        body += "</select>";
       } else if (kind == "entities") {
         body += "<p>";
         for (size_t i = 0; i < n; ++i) body += "&amp;";

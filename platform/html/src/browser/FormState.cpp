@@ -23,6 +23,18 @@ void FormState::Options(const Tree& t, NodeId select, std::vector<NodeId>* out) 
   }
 }
 
+const std::vector<NodeId>& FormState::OptionsOf(Document* document, NodeId select) {
+  const Tree& t = document->tree();
+  Document::ListOptions& last = document->LastListOptions();
+  if (last.select != select || last.structureVersion != t.StructureVersion()) {
+    Options(t, select, &last.options);
+    last.select = select;
+    last.structureVersion = t.StructureVersion();
+    last.chosenKnown = false;
+  }
+  return last.options;
+}
+
 namespace {
 
 bool Marked(const Tree& t, NodeId option) {
@@ -44,8 +56,9 @@ bool FormState::OptionSelected(Document* document, NodeId option) {
   Tree& t = document->tree();
   NodeId select = SelectOf(t, option);
   if (select == kNoNode || t.HasAttr(select, kAttrMultiple)) return Marked(t, option);
-  std::vector<NodeId> options;
-  Options(t, select, &options);
+  const std::vector<NodeId>& options = OptionsOf(document, select);
+  Document::ListOptions& last = document->LastListOptions();
+  if (last.chosenKnown && last.chosenVersion == t.Version()) return last.chosen == option;
   NodeId chosen = kNoNode;
   for (NodeId o : options)
     if (Marked(t, o)) chosen = o;
@@ -57,6 +70,9 @@ bool FormState::OptionSelected(Document* document, NodeId option) {
       }
     }
   }
+  last.chosenKnown = true;
+  last.chosenVersion = t.Version();
+  last.chosen = chosen;
   return chosen == option;
 }
 

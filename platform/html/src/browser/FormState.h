@@ -13,6 +13,8 @@ class FormState {
   // The SELECT an OPTION belongs to (its parent, or its OPTGROUP's parent), or kNoNode.
   static NodeId SelectOf(const Tree& tree, NodeId option);
   static void Options(const Tree& tree, NodeId select, std::vector<NodeId>* out);
+  // The same, kept by the document until its structure changes.
+  static const std::vector<NodeId>& OptionsOf(Document* document, NodeId select);
   // Whether an OPTION is selected now. In a single-selection list the last option marked selected is the
   // selected one; with none marked, a list that shows one row selects its first enabled option.
   static bool OptionSelected(Document* document, NodeId option);

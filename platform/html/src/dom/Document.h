@@ -186,6 +186,19 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   bool ChargeGrowth();
   bool OverMemoryBudget() const { return overBudget_; }
 
+  // The options of the list box asked about last, kept until the tree's structure changes, and the option it
+  // has chosen, kept until anything changes: a reader going through the options of a list of thousands one at
+  // a time finds them once (FormState keeps them).
+  struct ListOptions {
+    NodeId select = kNoNode;
+    uint64_t structureVersion = 0;
+    std::vector<NodeId> options;
+    bool chosenKnown = false;
+    uint64_t chosenVersion = 0;
+    NodeId chosen = kNoNode;
+  };
+  ListOptions& LastListOptions() { return listOptions_; }
+
   // Structure changes made through the DOM (checked by the callers): inserting child into parent before ref
   // (kNoNode: at the end) after taking it out of where it was.
   void Insert(NodeId parent, NodeId child, NodeId ref);
@@ -211,6 +224,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   std::shared_ptr<PageBudget> memoryBudget_;
   size_t memoryCharged_ = 0;
   bool overBudget_ = false;
+  ListOptions listOptions_;
   std::string charset_;
   uint64_t baseVersion_ = 0;
   std::u16string base_;

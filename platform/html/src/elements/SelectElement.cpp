@@ -16,9 +16,7 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
   HRESULT STDMETHODCALLTYPE put_multiple(VARIANT_BOOL v) override { return PutFlag(kAttrMultiple, v); }
   HRESULT STDMETHODCALLTYPE get_multiple(VARIANT_BOOL* p) override { return GetFlag(kAttrMultiple, p); }
   HRESULT STDMETHODCALLTYPE get_length(LONG* p) override {
-    std::vector<NodeId> options;
-    FormState::Options(tree(), id_, &options);
-    return OutLong(static_cast<LONG>(options.size()), p);
+    return OutLong(static_cast<LONG>(FormState::OptionsOf(document(), id_).size()), p);
   }
   HRESULT STDMETHODCALLTYPE put_selectedIndex(LONG v) override {
     std::vector<NodeId> options;
@@ -28,8 +26,7 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_selectedIndex(LONG* p) override {
-    std::vector<NodeId> options;
-    FormState::Options(tree(), id_, &options);
+    const std::vector<NodeId> options = FormState::OptionsOf(document(), id_);
     for (size_t i = 0; i < options.size(); ++i)
       if (FormState::OptionSelected(document(), options[i])) return OutLong(static_cast<LONG>(i), p);
     return OutLong(-1, p);
@@ -40,6 +37,12 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
   HRESULT STDMETHODCALLTYPE item(VARIANT name, VARIANT index, IDispatch** pdisp) override {
     if (!pdisp) return E_POINTER;
     *pdisp = nullptr;
+    // An option by its number, as a reader going through them asks: from the options the document keeps.
+    if (name.vt == VT_I4) {
+      const std::vector<NodeId>& options = FormState::OptionsOf(document(), id_);
+      if (name.lVal < 0 || static_cast<size_t>(name.lVal) >= options.size()) return S_OK;
+      return document()->Out(options[static_cast<size_t>(name.lVal)], pdisp);
+    }
     com::ComPtr<IDispatch> options;
     HRESULT hr = get_options(options.Out());
     if (FAILED(hr)) return hr;
