@@ -227,14 +227,17 @@ TEST(RichEdit, HeldDrawingEndsAsUnheld) {
 
 // A paragraph wraps at the view's width, but for a run of thousands of characters with no place to break a line
 // (a hostile page's, whose wrapping would cost time that grows with the square of the run): it runs on as one
-// line.
+// line, whether it is added to the text or is the whole text set at once, and is never wrapped on the way (a
+// run of a megabyte would take the window away for minutes).
 TEST(RichEdit, ARunTooLongToBreakIsNotWrapped) {
   StartQt();
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260, nullptr, nullptr));
+  enum class Put { kAppended, kSetWhole };
   const struct {
     std::string text;
     bool wraps;
+    Put put = Put::kAppended;
   } cases[] = {
       {std::string(200, 'x'), true},
       {std::string(20000, 'x'), false},
@@ -245,13 +248,18 @@ TEST(RichEdit, ARunTooLongToBreakIsNotWrapped) {
          return words;
        }(),
        true},
+      {std::string(1 << 20, 'x'), false, Put::kSetWhole},
+      {"a few words " + std::string(1 << 20, 'x'), false, Put::kAppended},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20) + "... of " + std::to_string(c.text.size()));
     auto* view = new CRichEditView;
     ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 240), &host, AFX_IDW_PANE_FIRST));
     CRichEditCtrl& edit = view->GetRichEditCtrl();
-    Append(edit, c.text, Format("DejaVu Sans", 11, RGB(0, 0, 0), 0));
+    if (c.put == Put::kSetWhole)
+      view->SetWindowText(c.text.c_str());
+    else
+      Append(edit, c.text, Format("DejaVu Sans", 11, RGB(0, 0, 0), 0));
     Pump();
     EXPECT_EQ(edit.GetLineCount() > 1, c.wraps) << edit.GetLineCount();
     view->DestroyWindow();

@@ -197,9 +197,12 @@ class RichEditControl : public Control {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor c(edit_->document());
+    // One edit: the document is laid out once its long runs are unwrapped, not before.
+    c.beginEditBlock();
     c.select(QTextCursor::Document);
     c.insertText(t, DefaultFormat());
     UnwrapLongRuns(0, c.position());
+    c.endEditBlock();
     edit_->moveCursor(QTextCursor::Start);
   }
 
@@ -245,8 +248,10 @@ class RichEditControl : public Control {
     }
     QTextCharFormat f = InsertionFormat(c);
     const int start = c.selectionStart();
+    c.beginEditBlock();
     c.insertText(text, f);
     UnwrapLongRuns(start, c.position());
+    c.endEditBlock();
     pendingAt_ = -1;
     edit_->setTextCursor(c);
     if (deferred_) caretMoved_ = true;  // the document tells of the insertion only when the layout resumes
