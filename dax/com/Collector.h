@@ -218,7 +218,7 @@ class CCollector : public ICollectorServices {
   void OnPageMouseButton(IHTMLEventObj* event, CZelDom* dom, bool down);
   // The frame becomes current, the POR moves to the event's source element, NewPOR.
   void OnPageEventAtFrame(IHTMLEventObj* event, long frameIndex);
-  // The page stopped loading (the document sink's onstop).
+  // The page stopped loading (the document sink's onstop), its refreshes with it.
   void OnPageStop();
   // The page-event sinks of a model (CHTMLDocEvents, CHTMLElementEvents).
   IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) override;

@@ -177,7 +177,12 @@ void CCollector::OnPageEventAtFrame(IHTMLEventObj* event, long frameIndex) {
   if (code == 0) FireNewPOR();
 }
 
-void CCollector::OnPageStop() { QueueDocumentComplete(); }
+void CCollector::OnPageStop() {
+  // Stop ends the refreshes of the page shown, as it ends its loading: a page that reloads itself every few
+  // seconds would otherwise cut its reading short for good.
+  for (CZelDom* dom : doms_) dom->StopMetaRefresh();
+  QueueDocumentComplete();
+}
 
 IPageEventSink* CCollector::ConnectDocumentEvents(CZelDom* dom, long frameIndex) {
   return CHTMLDocEvents::Connect(dom, frameIndex, this);

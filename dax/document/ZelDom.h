@@ -257,6 +257,11 @@ class CZelDom : public IUnknown {
   bool HandleMetaRefresh(long seconds);
   long GetMetaRefreshPeriod() const { return metaRefreshPeriod_; }
   LONG GetMetaRefreshTimer() const { return metaRefreshTimer_; }
+  // The user stopped the page: its refresh is taken out and never installed again for this document.
+  void StopMetaRefresh() {
+    ClearMetaRefresh();
+    refreshStopped_ = true;
+  }
 
   // ---- Scripts, summary and access keys ----
   void PrepareSummaryAndKeys();
@@ -349,6 +354,7 @@ class CZelDom : public IUnknown {
   PageEventSinkPtr rootElementEvents_;
   CNodeSelector metaRefreshPosition_;
   bool hasMetaRefresh_ = false;
+  bool refreshStopped_ = false;
   LONG metaRefreshTimer_ = 0;
   long metaRefreshPeriod_ = 0;
   CWalkCache* walkCache_ = nullptr;

@@ -328,7 +328,7 @@ long CZelDom::GetMetaRefreshEffectivePeriod(long seconds) {
 }
 
 bool CZelDom::HandleMetaRefresh(long seconds) {
-  if (!hasMetaRefresh_) return false;
+  if (!hasMetaRefresh_ || refreshStopped_) return false;
   seconds = GetMetaRefreshEffectivePeriod(seconds);
   if (seconds < 0 || (metaRefreshTimer_ != 0 && seconds == metaRefreshPeriod_)) return false;
   ComPtr<IHTMLWindow2> window;

@@ -385,6 +385,16 @@ const std::vector<Session>& Sessions() {
       {"a list box of a hundred thousand options", "ctrl+o window:Open type:$/huge/select?100000 Return",
        {"list box with 100000 options", "Closing words"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+      // A title of a megabyte, shown in the status pane as it is said: the page is read after it.
+      {"a title of a megabyte without a blank", "ctrl+o window:Open type:$/huge/title?1000000 Return",
+       {"Closing words"}},
+      // A page whose refresh loads it anew at once cuts every reading short; Stop ends its refreshes.
+      {"a page that refreshes itself at once",
+       "ctrl+o window:Open type:$/fixtures/trial/refreshing.html Return window:Refreshing_page_-_ZEL", {}},
+      {.name = "Stop ends its refreshes, and a long heading is heard to its end",
+       .keys = "alt+v t t Return Control_L ctrl+Home h",
+       .said = {"from its first word to its very last one"},
+       .within = 20},
     }},
   };
   return sessions;

@@ -258,7 +258,7 @@ void LocalServer::Serve(int fd) {
     } else if (p.rfind("/huge/", 0) == 0) {
       // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
       // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table), n entities (entities) or
-      // a list box of n options (select).
+      // a list box of n options (select); or a page of the usual body titled with n letters (title).
       const std::string kind = p.substr(6);
       const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
       std::string body = "<h1>Opening heading</h1>";
@@ -282,7 +282,8 @@ void LocalServer::Serve(int fd) {
         body += "</p>";
       }
       body += "<h2>Closing heading</h2><p>Closing words</p>";
-      answer = Response(200, "text/html; charset=utf-8", Page("Huge page", body));
+      const std::string title = kind == "title" ? std::string(n, 'T') : "Huge page";
+      answer = Response(200, "text/html; charset=utf-8", Page(title, body));
     } else if (p.rfind("/typed/", 0) == 0) {
       // "/typed/<name>?<content type>": the bytes "content of <name>" sent as that type.
       answer = Response(200, req.query, "content of " + p.substr(7));
