@@ -98,6 +98,17 @@ TEST_F(FormTest, SelectionLists) {
   LONG oi = -1;
   As<IHTMLOptionElement>(ById(doc, u"o3").Get())->get_index(&oi);
   EXPECT_EQ(oi, 2);
+  // Taking the chosen option out changes the list's length, numbering and choice at once.
+  ComPtr<IHTMLDOMNode> two = As<IHTMLDOMNode>(ById(doc, u"o2").Get()), group, gone;
+  two->get_parentNode(group.Out());
+  ASSERT_EQ(group->removeChild(two.Get(), gone.Out()), S_OK);
+  s1->get_length(&n);
+  EXPECT_EQ(n, 2);
+  ComPtr<IDispatch> second;
+  s1->item(ComVariant(static_cast<LONG>(1)), ComVariant(), second.Out());
+  EXPECT_EQ(As<IHTMLElement>(second.Get()).Get(), ById(doc, u"o3").Get());
+  s1->get_selectedIndex(&index);
+  EXPECT_EQ(index, 0);
   // A multiple list keeps every selected option; a single one without a selection takes its first enabled.
   ComPtr<IHTMLSelectElement> s2 = Sel(u"s2");
   VARIANT_BOOL multiple = VARIANT_FALSE;
