@@ -522,6 +522,8 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
       break;
     }
     case Navigation::Kind::kHistory:
+      // (A frame's new page, shown while this one loaded, may have dropped the entries ahead.)
+      if (nav.historyIndex < 0 || static_cast<size_t>(nav.historyIndex) >= history_.Size()) break;
       history_.SetCurrent(nav.historyIndex);
       history_.SetCurrentTitle(title);
       visit_ = history_.At(nav.historyIndex).visit;
