@@ -189,7 +189,17 @@ void CZelDom::SetPOR(const CNodeSelector& position) {
     porOffset_ = 0;
     return;
   }
+  // A position that the page's script took out of the page (an option of a list it filled anew) has no list
+  // to close and no highlight to take off: the reading position leaves it all the same.
+  bool oldInPage = placed;
   if (placed) {
+    try {
+      CNodeSelector(old).BuildAncestorStack();
+    } catch (const CDomException&) {
+      oldInPage = false;
+    }
+  }
+  if (oldInPage) {
     if (InSelect(old)) {
       CZelTreeWalker a = UpToSelect(old);
       bool same = false;

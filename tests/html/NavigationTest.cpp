@@ -180,6 +180,61 @@ TEST_F(NavigationTest, BackForwardAndTheNoHistoryFlag) {
   EXPECT_EQ(Location(b.Get()), Fixture("page.html"));
 }
 
+TEST_F(NavigationTest, BackAndForwardMoveTheFrameThatNavigated) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
+  auto main = [&b] { return FrameOf(Doc(b.Get()).Get(), u"main"); };
+  ComPtr<IHTMLDocument2> top = Doc(b.Get());
+  ASSERT_EQ(ElementIn(FrameOf(top.Get(), u"nav").Get(), u"toSecond")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  ASSERT_EQ(Title(main().Get()), u"Second");
+
+  // Within the page, Back and Forward move the frame; the page around it stays.
+  const struct {
+    HRESULT (STDMETHODCALLTYPE IWebBrowser2::*step)();
+    const char16_t* shown;
+  } steps[] = {{&IWebBrowser2::GoBack, u"Main"}, {&IWebBrowser2::GoForward, u"Second"}, {&IWebBrowser2::GoBack, u"Main"}};
+  EventLog log(b.Get());
+  for (const auto& step : steps) {
+    log.Clear();
+    ASSERT_EQ((b.Get()->*step.step)(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(main().Get()), step.shown);
+    EXPECT_TRUE(Doc(b.Get()).IsSameObject(top.Get()));
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_TRUE(log.events.front().disp.IsSameObject(main().Get()));
+  }
+  EXPECT_EQ(b->GoBack(), E_FAIL);
+
+  // Back from another page shows the frames where they were, and the next Back moves the frame again.
+  ASSERT_EQ(b->GoForward(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  EXPECT_EQ(Title(main().Get()), u"Second");
+  top = Doc(b.Get());
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(main().Get()), u"Main");
+  EXPECT_TRUE(Doc(b.Get()).IsSameObject(top.Get()));
+}
+
+TEST_F(NavigationTest, AnInlineFramesSrcdocIsItsPage) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("written.html")));
+  ComPtr<IWebBrowser2> inline_ = FrameOf(Doc(b.Get()).Get(), u"inline");
+  ASSERT_TRUE(inline_);
+  EXPECT_EQ(Title(inline_.Get()), u"Inline");  // srcdoc wins over src, which is never asked for
+  EXPECT_TRUE(server.RequestsFor("/fixtures/second.html").empty());
+  EXPECT_EQ(Title(b.Get()), u"Reached");  // its script has the origin of the page around it
+  // Its links are read against the address of the page around it.
+  ASSERT_EQ(ElementIn(inline_.Get(), u"rel")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(inline_.Get()), u"Ad");
+}
+
 struct FormCase {
   const char16_t* button;   // clicked (empty: form.submit() of formId)
   const char16_t* formId;

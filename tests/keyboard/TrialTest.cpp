@@ -396,6 +396,22 @@ const std::vector<Session>& Sessions() {
        .said = {"from its first word to its very last one"},
        .within = 20},
     }},
+    Session{"FrameHistoryAndSrcdoc", {
+      // Back and Forward after a link that opened its page in a frame move that frame, not the whole page.
+      {"a frameset is read", "Escape ctrl+o window:Open type:$/fixtures/trial/targets.html Return",
+       {"Words of the right frame", "The news link", "End of page"}},
+      {"a link opens its page in the frame its target names", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}},
+      {"Back takes that frame back to its page", "alt+Left", {"Words of the right frame"}},
+      {"Forward brings the linked page back into the frame, where the reading was", "alt+Right",
+       {"Frame 1 of 2", "Words of the news page"}},
+      // An inline frame written in its srcdoc shows it, and its links are read against the page's address.
+      {"an inline frame's srcdoc is read as its page",
+       "ctrl+o window:Open type:$/fixtures/trial/srcdoc.html Return window:Inline_page_-_ZEL",
+       {"Words written into the inline frame", "The written news link"}, "", {"Words inside the inline frame"}},
+      {"a link in the srcdoc opens its page in the frame", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}},
+    }},
   };
   return sessions;
 }

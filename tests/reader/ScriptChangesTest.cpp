@@ -2,7 +2,8 @@
 // component: the button is read again in its new state and what its script put in after it is the next item;
 // once its script has taken the button itself out of the page, the next move says the page has changed, and
 // the reading starts again from the top. A script that takes out all the lines the reader holds does not leave
-// the reader stuck on them: after the page has changed, the next move reads on from where the reader came.
+// the reader stuck on them: after the page has changed, the next move reads on from where the reader came. Nor
+// does a chosen option whose list's script fills the list anew.
 #include <string>
 
 #include "testsupport/RealPageTest.h"
@@ -104,6 +105,33 @@ TEST_F(ScriptChangesTest, TheLinesReadAreAllTakenOut) {
     EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
     EXPECT_NE(Read().find(c.next), std::string::npos) << Read();
   }
+}
+
+TEST_F(ScriptChangesTest, AChosenOptionsScriptFillsItsListAnew) {
+  ASSERT_NO_FATAL_FAILURE(Load("html/browser/trial/changing.html"));
+  auto current = [this] {
+    ComPtr<IDaxNode> node;
+    if (IDispatch* at = cursor.GetPosition().GetNode()) {  // with a reference for the caller
+      at->QueryInterface(IID_IDaxNode, node.OutVoid());
+      at->Release();
+    }
+    return node;
+  };
+  // The list opened, its next option chosen: the list's onchange takes out the options, the reader's among them.
+  ASSERT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_FORMCONTROL), 0);
+  EXPECT_EQ(reader->EditFormField(current().Get(), /*withCtrl=*/false), 0);
+  ASSERT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+  ASSERT_NE(Read().find("banana"), std::string::npos) << Read();
+  EXPECT_EQ(reader->EditFormField(current().Get(), /*withCtrl=*/false), DAXERR_DOMMutated);
+  ASSERT_FALSE(status.calls.empty());
+  EXPECT_NE(status.calls.back().find("The page has changed."), std::string::npos) << status.calls.back();
+  // The moves on read the page again, the list's new options among it, instead of saying the change at each key.
+  std::string read;
+  for (int moves = 0; moves < 4; ++moves) {
+    EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+    read += Read();
+  }
+  EXPECT_NE(read.find("pear"), std::string::npos) << read;
 }
 
 }  // namespace

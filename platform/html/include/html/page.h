@@ -49,6 +49,7 @@ struct PageSource {
   std::u16string url;              // the document's address
   std::string charset;             // charset label of the transport (Content-Type), empty when none
   StyleSheetLoader styleSheets;    // empty: linked style sheets are left out
+  std::u16string base = {};        // the address its links are read against when not its own (a srcdoc's)
 };
 
 HRESULT CreateDocument(const PageSource& source, IHTMLDocument2** document);

@@ -159,11 +159,15 @@ HRESULT BrowserCore::GoHistory(int delta) {
   History::Entry entry = history_.At(index);
   entry.answer = history_.KeptAnswer(index);
   if (entry.posted && !entry.answer) entry.answer = ExpiredAnswer(entry.url);
+  // A step within the page shown moves only its frames.
+  if (entry.visit == visit_ && top_->document && !top_->navigation && GoWithinPage(index)) return S_OK;
+  if (shutdown_) return S_OK;
   LoadRequest request;
   request.url = entry.url;
   if (FireBeforeNavigate2(*top_, entry.url, 0, u"", request)) return S_OK;
   if (shutdown_) return S_OK;
   Begin(top_, std::move(request), Navigation::Kind::kHistory, 0, u"", index, entry.answer, true);
+  if (top_->navigation) top_->navigation->round->restore = std::move(entry.frames);
   return S_OK;
 }
 
@@ -178,14 +182,17 @@ HRESULT BrowserCore::Refresh(const std::shared_ptr<Frame>& frame) {
   if (shutdown_ || !frame || frame->detached) return E_FAIL;
   if (!frame->document || frame->url.empty()) return S_OK;
   std::shared_ptr<const LoadResult> answer;
+  std::vector<FrameAddress> frames;
   if (frame == top_ && history_.Current() >= 0 && history_.At(history_.Current()).url == frame->url) {
     const History::Entry& entry = history_.At(history_.Current());
     answer = history_.KeptAnswer(history_.Current());
     if (entry.posted && !answer) answer = ExpiredAnswer(entry.url);
+    frames = entry.frames;  // the frames stay where the user took them
   }
   LoadRequest request;
   request.url = frame->url;
   Begin(frame, std::move(request), Navigation::Kind::kRefresh, 0, u"", -1, std::move(answer), true);
+  if (frame->navigation) frame->navigation->round->restore = std::move(frames);
   return S_OK;
 }
 

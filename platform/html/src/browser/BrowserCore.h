@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -150,6 +151,15 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // Loads a frame's src in a round of its own, by the rules of the frames loaded as their page was shown.
   void LoadFrameAlone(const std::shared_ptr<Frame>& child);
   void UpdateHistory(const Navigation& nav, const Frame& frame);
+  // A frame of the page has shown the page of its navigation: a new page there is an entry of its own, as the
+  // top page's are (before: where the page's frames were as it began to show); a page of the history makes its
+  // entry current.
+  void UpdateFrameHistory(const Navigation& nav, const Frame& frame, std::vector<FrameAddress> before);
+  // Where each frame of the page is now, outer ones first.
+  std::vector<FrameAddress> FrameAddresses() const;
+  // Goes to an entry of the page shown: each frame that shows another page than at the entry goes back (or on)
+  // to its own; false when none does.
+  bool GoWithinPage(int index);
 
   std::shared_ptr<Navigation> Lookup(uint64_t navId) const;
   void CancelNavigation(const std::shared_ptr<Navigation>& nav);
@@ -183,6 +193,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   TextPoint dragAnchor_;
   std::shared_ptr<Frame> top_;
   History history_;
+  uint64_t visit_ = 0;  // the showing of the top page (see History::Entry::visit)
   std::vector<std::shared_ptr<Round>> rounds_;
   std::unordered_map<uint64_t, std::weak_ptr<Navigation>> navigations_;
   uint64_t nextId_ = 0;
@@ -217,5 +228,15 @@ std::string Referrer(const std::u16string& from, const std::u16string& to);
 
 // The frames at and under `frame`, children before their parent.
 void PostOrder(const std::shared_ptr<Frame>& frame, std::vector<std::shared_ptr<Frame>>* out);
+
+// The address of a document made from an inline frame's srcdoc.
+inline constexpr std::u16string_view kSrcdocAddress = u"about:srcdoc";
+// The markup of an inline frame's srcdoc attribute, when it has one (it wins over the frame's src).
+std::optional<std::u16string> SrcdocOf(IHTMLElement* element);
+// The address whose rights a frame's page has: its own, or for a srcdoc's that of the page around it.
+std::u16string RightsAddressOf(const Frame& frame);
+
+// The place of a frame among the frames of its page (see FrameAddress); empty for the top frame.
+std::vector<size_t> FramePath(const Frame& frame);
 
 }  // namespace zelora::html

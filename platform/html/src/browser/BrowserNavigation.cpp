@@ -168,14 +168,15 @@ HRESULT BrowserCore::NavigateFromPage(const std::shared_ptr<Frame>& frame, Navig
   // The page's own script asks for it; else the user does, through a link or a form they activated.
   args.fromPage = script_ && script_->Engine().Entered();
   std::u16string url = Address::Normalize(args.url);
+  const std::u16string page = RightsAddressOf(*frame);
   if (Address::Scheme(url) == u"file") {
-    if (Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
+    if (Address::Scheme(page) != u"file") return E_ACCESSDENIED;
     // A local page shows no local file from outside its own folder in a frame.
     std::shared_ptr<Frame> target = args.target.empty() ? frame : FindTarget(frame, args.target);
-    if (target && target != top_ && !(args.flags & navOpenInNewWindow) && !Origin::InFolderOf(url, frame->url))
+    if (target && target != top_ && !(args.flags & navOpenInNewWindow) && !Origin::InFolderOf(url, page))
       return E_ACCESSDENIED;
   }
-  args.referrer = Referrer(frame->url, url);
+  args.referrer = Referrer(page, url);
   return Navigate(frame, std::move(args));
 }
 
@@ -203,6 +204,7 @@ void BrowserCore::NavigateInPage(const std::shared_ptr<Frame>& frame, const std:
   if (anchor) anchor->scrollIntoView(ComVariant(true));
   if (frame == top_) {
     History::Entry e{url, TitleOf(frame->document.Get()), false, nullptr};
+    e.visit = visit_ = ++nextId_;
     if (flags & navNoHistory)
       history_.ReplaceCurrent(std::move(e));
     else
@@ -263,6 +265,13 @@ void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
     LoadResult blank;
     blank.finalUrl = nav->request.url;
     blank.mimeType = "text/html";
+    // An inline frame's srcdoc is the markup of its page.
+    std::shared_ptr<Frame> frame = nav->frame.lock();
+    std::optional<std::u16string> markup;
+    if (nav->request.url == kSrcdocAddress && frame && (markup = SrcdocOf(frame->element.Get()))) {
+      blank.body = win::WideToUtf8(*markup);
+      blank.charset = "utf-8";
+    }
     Post([this, id, blank] { OnPage(id, blank); });
     return;
   }
@@ -339,9 +348,16 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
   source.bytes = bytes;
   source.url = page.finalUrl;
   source.charset = charset;
+  // A srcdoc's links are read against the page around its frame.
+  std::shared_ptr<Frame> frame = nav->frame.lock();
+  std::shared_ptr<Frame> parent = frame ? frame->parent.lock() : nullptr;
+  if (Document* around = parent && page.finalUrl == kSrcdocAddress ? Document::From(parent->document.Get()) : nullptr)
+    source.base = around->BaseAddress();
+  // What it may take from local files is what the page around it may.
+  const std::u16string rights = parent && page.finalUrl == kSrcdocAddress ? RightsAddressOf(*parent) : page.finalUrl;
   // The document keeps this for the sheets its script links later, when the load may be long over: it holds
   // nothing of this call, and once the navigation has ended it gives nothing more.
-  source.styleSheets = [weak = std::weak_ptr<Navigation>(nav), pageUrl = page.finalUrl, options = options_,
+  source.styleSheets = [weak = std::weak_ptr<Navigation>(nav), pageUrl = rights, options = options_,
                         missing](const std::u16string& url) -> std::optional<StyleSheetBytes> {
     std::shared_ptr<Navigation> nav = weak.lock();
     if (!nav) return std::nullopt;
@@ -447,6 +463,10 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   if (!frame || frame->detached || frame->navigation != nav) return;
   auto self = shared_from_this();
   std::shared_ptr<Round> round = nav->round;
+  // A frame that the user (or the history) sends to another page: where the page's frames were before.
+  const bool frameMoved = frame != top_ && frame == round->root.lock();
+  std::vector<FrameAddress> before;
+  if (frameMoved) before = FrameAddresses();
   if (frame->document) {
     RaiseUnload(frame);
     if (nav->ended || frame->detached || shutdown_) return;
@@ -470,6 +490,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   ++round->done;
   if (frame == round->root.lock()) round->rootShown = true;
   if (frame == top_) UpdateHistory(*nav, *frame);
+  else if (frameMoved) UpdateFrameHistory(*nav, *frame, std::move(before));
   MakePane(frame);
   if (round->ended || frame->detached || shutdown_) return;
 
@@ -493,6 +514,7 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
   switch (nav.kind) {
     case Navigation::Kind::kNew: {
       History::Entry e{frame.url, title, nav.request.post, nav.request.post ? nav.page : nullptr};
+      e.visit = visit_ = ++nextId_;
       if (nav.flags & navNoHistory)
         history_.ReplaceCurrent(std::move(e));
       else
@@ -500,8 +522,11 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
       break;
     }
     case Navigation::Kind::kHistory:
+      // (A frame's new page, shown while this one loaded, may have dropped the entries ahead.)
+      if (nav.historyIndex < 0 || static_cast<size_t>(nav.historyIndex) >= history_.Size()) break;
       history_.SetCurrent(nav.historyIndex);
       history_.SetCurrentTitle(title);
+      visit_ = history_.At(nav.historyIndex).visit;
       break;
     case Navigation::Kind::kRefresh: history_.SetCurrentTitle(title); break;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "History.h"
 #include "Loader.h"
 #include "PackedBytes.h"
 #include "PagePane.h"
@@ -54,6 +55,7 @@ struct Round {
   bool rootShown = false;
   bool ended = false;
   bool byUser = false;  // begun by the user (not by the page's script)
+  std::vector<FrameAddress> restore;  // where the frames of the page it goes back to were (by their paths)
 };
 
 struct Navigation {

@@ -52,4 +52,8 @@ void History::SetCurrentTitle(std::u16string title) {
   if (current_ >= 0) entries_[static_cast<size_t>(current_)].title = std::move(title);
 }
 
+void History::SetCurrentFrames(std::vector<FrameAddress> frames) {
+  if (current_ >= 0) entries_[static_cast<size_t>(current_)].frames = std::move(frames);
+}
+
 }  // namespace zelora::html

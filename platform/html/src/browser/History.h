@@ -10,6 +10,13 @@
 
 namespace zelora::html {
 
+// Where one frame of a page was: its place among the frames (the index of each frame on the way down from the
+// top page, in document order) and the address it showed.
+struct FrameAddress {
+  std::vector<size_t> path;
+  std::u16string url;
+};
+
 class History {
  public:
   struct Entry {
@@ -18,6 +25,10 @@ class History {
     bool posted = false;                       // the page was the answer to a POST
     std::shared_ptr<const LoadResult> answer;  // that answer, shown again instead of posting again
     uint64_t keptSince = 0;                    // the clearing of kept answers it was kept after
+    // The showing of the top page the entry belongs to: the entries that its frames' moves added share it.
+    uint64_t visit = 0;
+    // Where the page's frames were at this entry (empty: where their elements' src puts them).
+    std::vector<FrameAddress> frames = {};
   };
 
   // Adds an entry after the current one (dropping the entries ahead of it) and makes it current.
@@ -33,6 +44,7 @@ class History {
   static void ForgetKeptAnswers();
   void SetCurrent(int index) { current_ = index; }
   void SetCurrentTitle(std::u16string title);
+  void SetCurrentFrames(std::vector<FrameAddress> frames);
   int Current() const { return current_; }
   size_t Size() const { return entries_.size(); }
 

@@ -57,6 +57,7 @@ void Document::MakeStyleEngine() {
 
 void Document::LoadBytes(const PageSource& source) {
   url_ = source.url;
+  inheritedBase_ = source.base;
   loader_ = source.styleSheets;
   HtmlParser::ParseDocument(source.bytes, source.charset, &tree_, &charset_);
   MakeStyleEngine();
@@ -215,15 +216,16 @@ NodeId Document::FormOwnerOf(NodeId control) {
 const std::u16string& Document::BaseAddress() {
   // Most pages have no BASE element: each link's address is read against the page's own, with no look over
   // all elements after each change.
-  if (!tree_.MadeBase()) return url_;
+  const std::u16string& own = inheritedBase_.empty() ? url_ : inheritedBase_;
+  if (!tree_.MadeBase()) return own;
   // Writes of attributes the layer does not know leave the BASE elements' addresses as they were.
   if (baseVersion_ == tree_.RenderVersion()) return base_;
-  base_ = url_;
+  base_ = own;
   for (NodeId e : tree_.AllElements()) {
     if (tree_.Tag(e) != kTagBASE) continue;
     auto href = tree_.AttrText(e, kAttrHref);
     if (!href) continue;
-    base_ = Url::Resolve(url_, *href);
+    base_ = Url::Resolve(own, *href);
     break;
   }
   baseVersion_ = tree_.RenderVersion();

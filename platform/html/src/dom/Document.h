@@ -105,7 +105,8 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
     url_ = std::u16string(url);
     baseVersion_ = 0;  // the base follows the address
   }
-  // The base address: the first BASE element's href resolved against the address, else the address.
+  // The base address: the first BASE element's href resolved against the address, else the address (the
+  // address of a document made from a srcdoc being the base of the page around it).
   const std::u16string& BaseAddress();
   std::u16string Resolve(std::u16string_view ref);
 
@@ -221,6 +222,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   Location location_;
   std::shared_ptr<PageHost> host_;
   std::u16string url_;
+  std::u16string inheritedBase_;  // the address read against instead of url_ (empty: url_)
   std::shared_ptr<PageBudget> memoryBudget_;
   size_t memoryCharged_ = 0;
   bool overBudget_ = false;
