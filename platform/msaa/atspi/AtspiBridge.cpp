@@ -123,6 +123,7 @@ AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (caretCheck_) g_source_remove(caretCheck_);
+  if (selectionCheck_) g_source_remove(selectionCheck_);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -533,12 +534,17 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     if (m && m->text == e.source) {
       m->caret = e.detail1;  // the move tells where the caret went
       m->caretTold = true;
+      m->selectionUntold = false;
     }
     if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
     return;
   }
   if (type == "object:text-selection-changed") {
-    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) m->noSelection = false;
+    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) {
+      m->noSelection = false;
+      m->selectionUntold = true;
+      if (!selectionCheck_) selectionCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldSelection, this);
+    }
   }
 }
 
