@@ -526,7 +526,11 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "object:selection-changed") {
-    Notify(EVENT_OBJECT_SELECTION, e.source);
+    // A combo box that has no name tells the change of its current item by its selection alone (GTK's, whose
+    // items are drawn by renderers of its own: a print dialog's paper sizes); one named by its item tells it
+    // by its name's change.
+    const bool nameless = RoleOf(e.source) == ATSPI_ROLE_COMBO_BOX && NameOf(e.source).empty();
+    Notify(nameless ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_SELECTION, e.source);
     return;
   }
   if (type == "object:text-caret-moved") {
