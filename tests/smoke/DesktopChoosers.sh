@@ -2,8 +2,8 @@
 # GTK's standard dialogs as a person meets them, in a fresh home, a private X server and session bus, under a
 # window manager: in a file chooser's location field, a path completed as it is typed is said selected, and Tab
 # taking the completion says that the selection went away, where the caret stands, and not at the next key. In
-# a print dialog (a GTK editor's Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each
-# size they come to.
+# a GTK editor, Shift+Right says the selection it makes with the character selected; in its print dialog
+# (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -40,6 +40,16 @@ heard_from=$(said_lines)
 (cd "$tmp/elsewhere" && exec mousepad) >"$tmp/mousepad.txt" 2>&1 &
 pids+=($!)
 wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
+# Shift+Right in its text says the selection made and the character selected, at the first key (GTK tells the
+# caret's move before the selection's change).
+heard_from=$(said_lines)
+"$tests/xkeys" type a b c Home
+wait_for 10 said_since "$heard_from" "abc" || fail "Home in the GTK editor did not say the line"
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type shift+Right
+wait_for 10 said_since "$heard_from" "a" || fail "Shift+Right in the GTK editor did not say the character it selected"
+said_since "$heard_from" "selected" || fail "Shift+Right in the GTK editor did not say that it selected"
 heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+p
 wait_for 30 said_within "$heard_from" "Print General page tab" || fail "the print dialog was not read with its first tab"
