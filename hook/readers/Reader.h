@@ -103,6 +103,10 @@ class CReader {
   // Per combo-box window: the process clock time (ProcessClockMs) until which its edit field's changes are
   // echoes of a list selection.
   std::map<HWND, std::int64_t> comboDeadlines_;
+  // The value last said for a slider's change, and when: sliders that share one value (a program's several
+  // views of one setting) all tell the same change, which is said once.
+  CWideString lastSliderValue_;
+  DWORD lastSliderTick_ = 0;
 
  private:
   // The reviewed piece start..end of the walker's object's text becomes the reading position and is said.

@@ -30,6 +30,9 @@ struct ProcessValues {
 };
 ProcessValues gProcess;
 
+// How long after a slider's value was said the same value told by another slider is the same change.
+constexpr DWORD kSharedSliderMs = 1000;
+
 // |now - then| of two tick counts, as the difference of signed values.
 DWORD TickDistance(DWORD now, DWORD then) {
   return static_cast<DWORD>(std::abs(static_cast<long long>(static_cast<std::int32_t>(now - then))));
@@ -155,7 +158,14 @@ void CReader::OnNameChange(const CAccessible& object) {
 void CReader::OnValueChange(const CAccessible& object, bool focusRequired) {
   if (focusRequired && !object.IsFocused()) return;
   const long role = object.GetRole();
-  if (role == ROLE_SYSTEM_COMBOBOX || role == ROLE_SYSTEM_SLIDER) Speak(object.GetSpokenValue());
+  if (role == ROLE_SYSTEM_COMBOBOX) Speak(object.GetSpokenValue());
+  if (role != ROLE_SYSTEM_SLIDER) return;
+  const CWideString value = object.GetSpokenValue();
+  const DWORD now = GetTickCount();
+  if (value == lastSliderValue_ && TickDistance(now, lastSliderTick_) < kSharedSliderMs) return;
+  lastSliderValue_ = value;
+  lastSliderTick_ = now;
+  Speak(value);
 }
 
 void CReader::OnListItemSelected(const CAccessible& object) {

@@ -217,6 +217,28 @@ TEST_F(ReaderFocusTest, ChangesOfControlsAreSaidByRoleAndFocus) {
   }
 }
 
+TEST_F(ReaderFocusTest, SlidersSharingOneValueSayItsChangeOnce) {
+  MakeDialog();
+  HWND box = Child(dialog_, u"Static", u"", 0, RECT{210, 100, 390, 170});
+  auto focused = zelora::com::Make<hooktest::StandInObject>(box);
+  auto other = zelora::com::Make<hooktest::StandInObject>(box);
+  for (auto* slider : {focused.Get(), other.Get()}) slider->role = LONG{ROLE_SYSTEM_SLIDER};
+  focused->state = STATE_SYSTEM_FOCUSED;
+  // Each step moves both, and each tells its change: the value is said once; the next step's value is said.
+  for (const char16_t* value : {u"51", u"52"}) {
+    focused->value = other->value = value;
+    reader_->OnEvent(CAccessible(other.Get(), CHILDID_SELF), 0x800E);
+    EXPECT_EQ(Heard().text, hooktest::Ansi(value));
+    reader_->OnEvent(CAccessible(focused.Get(), CHILDID_SELF), 0x800E);
+    EXPECT_EQ(Heard().text, "");
+    clock_.Advance(100);
+  }
+  // The same value told again later is a change of its own.
+  clock_.Advance(1000);
+  reader_->OnEvent(CAccessible(other.Get(), CHILDID_SELF), 0x800E);
+  EXPECT_EQ(Heard().text, "52");
+}
+
 TEST_F(ReaderFocusTest, ListItemsOfTheOldVolumeControlAreSaidOnTheirStateOnly) {
   HWND top = Top(u"Static", u"Volume", WS_POPUP, RECT{0, 0, 200, 200});
   HWND box = Child(top, u"Static", u"", 0, RECT{10, 10, 100, 100});

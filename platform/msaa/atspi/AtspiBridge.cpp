@@ -123,6 +123,7 @@ AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (caretCheck_) g_source_remove(caretCheck_);
+  if (selectionCheck_) g_source_remove(selectionCheck_);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -525,7 +526,11 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "object:selection-changed") {
-    Notify(EVENT_OBJECT_SELECTION, e.source);
+    // A combo box that has no name tells the change of its current item by its selection alone (GTK's, whose
+    // items are drawn by renderers of its own: a print dialog's paper sizes); one named by its item tells it
+    // by its name's change.
+    const bool nameless = RoleOf(e.source) == ATSPI_ROLE_COMBO_BOX && NameOf(e.source).empty();
+    Notify(nameless ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_SELECTION, e.source);
     return;
   }
   if (type == "object:text-caret-moved") {
@@ -533,12 +538,17 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     if (m && m->text == e.source) {
       m->caret = e.detail1;  // the move tells where the caret went
       m->caretTold = true;
+      m->selectionUntold = false;
     }
     if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
     return;
   }
   if (type == "object:text-selection-changed") {
-    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) m->noSelection = false;
+    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) {
+      m->noSelection = false;
+      m->selectionUntold = true;
+      if (!selectionCheck_) selectionCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldSelection, this);
+    }
   }
 }
 
@@ -695,6 +705,11 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       if (caretCheck_) g_source_remove(caretCheck_);
       caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
       selections_.clear();
+      break;
+    case VK_SHIFT:
+      // A key moving the caret with Shift held selects: GTK tells the caret's move before the selection's change,
+      // so that the selection is asked of the application with the move, not taken as none.
+      for (auto& [top, m] : mirrors_) m.noSelection = false;
       break;
     case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own
     case VK_NEXT:

@@ -132,6 +132,9 @@ class AtspiBridge {
     // was told since: a move the application keeps to itself is told by the bridge (TellUntoldCaret).
     int caretAtKey = -1;
     bool caretTold = true;
+    // The application told a change of the selection of `text` and no move of its caret since (GTK's file
+    // chooser taking the completion of a path with Tab only lets go of its selection).
+    bool selectionUntold = false;
     LONG textState = 0;  // the states of `text`, when `textStateKnown`
     bool textStateKnown = false;
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
@@ -144,6 +147,9 @@ class AtspiBridge {
   // A moment after a key that moves the caret: the caret of the focused text is asked, and when it is not where
   // it was and the application told no move, the move is told as the application's own would be.
   static gboolean TellUntoldCaret(gpointer self);
+  // A moment after a change of the selection of the focused text that came without a move of its caret: the
+  // change is told as a move of the caret, as an edit control's selection set anew is.
+  static gboolean TellUntoldSelection(gpointer self);
   void Handle(const AtspiEvent& event);
   // Whether the display's input focus is in a window of another application. The window a window manager's
   // switcher leaves is given the focus back for a moment as the switcher ends its grab of the keyboard, and the
@@ -221,6 +227,7 @@ class AtspiBridge {
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
+  guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
 };
 
 }  // namespace zelora::msaa::atspi

@@ -223,6 +223,20 @@ gboolean AtspiBridge::TellUntoldCaret(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean AtspiBridge::TellUntoldSelection(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->selectionCheck_ = 0;
+  for (auto& [top, m] : bridge->mirrors_) {
+    if (!m.selectionUntold) continue;
+    m.selectionUntold = false;
+    if (!bridge->active_ || !m.text || m.text != m.focusTarget || !m.edit || GetFocus() != m.edit || m.editForSpin)
+      continue;
+    bridge->selections_.erase(m.text);
+    NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m.edit, OBJID_CARET, 0);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
   Mirror* m = MirrorOf(object);
   if (!m) return;

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# GTK's standard dialogs as a person meets them, in a fresh home, a private X server and session bus, under a
+# window manager: in a file chooser's location field, a path completed as it is typed is said selected, and Tab
+# taking the completion says that the selection went away, where the caret stands, and not at the next key. In
+# a GTK editor, Shift+Right says the selection it makes with the character selected; in its print dialog
+# (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to.
+# Skipped (exit 77) without xvfb-run or dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/smoke/DesktopSession.sh "$@"
+
+for tool in openbox zenity mousepad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
+start_desktop
+
+# A file chooser's location field (Ctrl+L): "/u" is completed to "/usr/" at once, the completion selected; Tab
+# takes it, the caret staying at its end.
+mkdir -p "$tmp/elsewhere/docs"
+heard_from=$(said_lines)
+(cd "$tmp/elsewhere/docs" && exec zenity --file-selection) >"$tmp/chooser.txt" 2>&1 &
+chooser=$!
+pids+=("$chooser")
+wait_for 30 said_within "$heard_from" "Files list" || fail "the file chooser was not read"
+for row in "ctrl+l|edit blank" "slash|slash" "u|selected" "Tab|not selected"; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 said_within "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the file chooser's location field did not say '${row#*|}'"
+done
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type l
+wait_for 10 said_more "$heard_from" || fail "a key typed after the completion said nothing"
+quiet
+! said_within "$heard_from" "not selected" || fail "the completion's selection was said gone only at the next key"
+kill "$chooser"
+wait "$chooser" 2>/dev/null || true
+
+# The text said last, the voice's commands left aside.
+last_said() { tail -n 1 "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//'; }
+heard_from=$(said_lines)
+(cd "$tmp/elsewhere" && exec mousepad) >"$tmp/mousepad.txt" 2>&1 &
+pids+=($!)
+wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
+# Shift+Right in its text says the selection made and the character selected, at the first key (GTK tells the
+# caret's move before the selection's change).
+heard_from=$(said_lines)
+"$tests/xkeys" type a b c Home
+wait_for 10 said_since "$heard_from" "abc" || fail "Home in the GTK editor did not say the line"
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type shift+Right
+wait_for 10 said_since "$heard_from" "a" || fail "Shift+Right in the GTK editor did not say the character it selected"
+said_since "$heard_from" "selected" || fail "Shift+Right in the GTK editor did not say that it selected"
+heard_from=$(said_lines)
+"$tests/xkeys" type ctrl+p
+wait_for 30 said_within "$heard_from" "Print General page tab" || fail "the print dialog was not read with its first tab"
+heard_from=$(said_lines)
+"$tests/xkeys" type Right
+wait_for 10 said_within "$heard_from" "Page Setup page tab" || fail "Right on the print dialog's tabs did not say the next"
+# Tab goes on to the paper sizes (how many controls stand before them depends on the printers known).
+for _ in $(seq 1 10); do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type Tab
+  wait_for 10 said_more "$heard_from" || fail "Tab in the print dialog said nothing"
+  quiet
+  said_within "$heard_from" "Paper size: combo box" && break
+done
+size=$(last_said | sed -nE 's/.*Paper size: combo box (.+)$/\1/p')
+[ -n "$size" ] || fail "Tab did not reach the print dialog's paper sizes with their size"
+heard_from=$(said_lines)
+"$tests/xkeys" type Down
+wait_for 10 said_more "$heard_from" || fail "Down on the paper sizes said nothing"
+quiet
+[ "$(last_said)" != "$size" ] || fail "Down on the paper sizes said the size it left"
+heard_from=$(said_lines)
+"$tests/xkeys" type Up
+wait_for 10 said_since "$heard_from" "$size" || fail "Up on the paper sizes did not say '$size', the size it came back to"
+"$tests/xkeys" type Escape
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+echo "desktop choosers: a file chooser's completed path said as it is taken; a print dialog's paper sizes said"
