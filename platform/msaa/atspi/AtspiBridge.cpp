@@ -123,6 +123,7 @@ AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (caretCheck_) g_source_remove(caretCheck_);
+  if (expansionCheck_) g_source_remove(expansionCheck_);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -695,6 +696,7 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       if (caretCheck_) g_source_remove(caretCheck_);
       caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
       selections_.clear();
+      if (vk == VK_LEFT || vk == VK_RIGHT) LookForExpansion();
       break;
     case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own
     case VK_NEXT:

@@ -113,6 +113,9 @@ class AtspiBridge {
     HWND list = nullptr;              // the window of the focused list, made anew each time the focus comes in
     AtspiAccessible* listed = nullptr;  // the list (a table, a list of items) it stands for, referenced
     int row = -1;                       // its focused row or item
+    // For a tree that tells no expanding of its rows (Qt's): whether the focused row was expanded or collapsed
+    // as it was last told (its expanded and collapsed state bits).
+    LONG rowExpansion = 0;
     AtspiAccessible* focusTarget = nullptr;  // which of text, held and listed the focus is on (no reference)
     AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
@@ -144,6 +147,11 @@ class AtspiBridge {
   // A moment after a key that moves the caret: the caret of the focused text is asked, and when it is not where
   // it was and the application told no move, the move is told as the application's own would be.
   static gboolean TellUntoldCaret(gpointer self);
+  // A moment after Left or Right in a tree that tells no expanding of its rows: when the focused row is no
+  // longer expanded or collapsed as it was, its change is told as the program's own would be; looked at again a
+  // few times, later each time, while the program has not yet done the key.
+  static gboolean TellUntoldExpansion(gpointer self);
+  void LookForExpansion();
   void Handle(const AtspiEvent& event);
   // Whether the display's input focus is in a window of another application. The window a window manager's
   // switcher leaves is given the focus back for a moment as the switcher ends its grab of the keyboard, and the
@@ -221,6 +229,8 @@ class AtspiBridge {
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
+  guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion
+  int expansionLooks_ = 0;                   // the looks it has left
 };
 
 }  // namespace zelora::msaa::atspi

@@ -204,7 +204,7 @@ bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
 
 bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
 
-bool AtspiObject::TreeRows() { return rows_ && OwnRole() == ATSPI_ROLE_TREE_TABLE; }
+bool AtspiObject::TreeRows() { return rows_ && IsTreeRole(OwnRole()); }
 
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);
