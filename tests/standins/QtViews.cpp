@@ -207,8 +207,10 @@ int main(int argc, char** argv) {
   window.resize(600, 400);
   window.show();
   window.activateWindow();
+  // The page's first control that the Tab key reaches.
   QWidget* page = tabs->currentWidget();
-  QWidget* focus = page->focusPolicy() != Qt::NoFocus ? page : page->nextInFocusChain();
+  QWidget* focus = page;
+  while (!(focus->focusPolicy() & Qt::TabFocus) && focus->nextInFocusChain() != page) focus = focus->nextInFocusChain();
   focus->setFocus();
   QTimer::singleShot(180000, &app, &QApplication::quit);
   return app.exec();

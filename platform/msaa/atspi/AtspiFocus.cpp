@@ -94,6 +94,18 @@ int AtspiBridge::RowOf(AtspiAccessible* list, AtspiAccessible* part) {
   return atspi_accessible_get_index_in_parent(part, nullptr);
 }
 
+bool AtspiBridge::IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAccessible* cell) {
+  if (table != m.listed || m.row < 0 || RoleOf(cell) != ATSPI_ROLE_TABLE_CELL || RoleOf(table) != ATSPI_ROLE_TABLE ||
+      RowOf(table, cell) != m.row)
+    return false;
+  if (m.focusTarget == m.listed) return true;
+  // From a cell of the same table, read alone before.
+  if (!m.held || m.focusTarget != m.held || RoleOf(m.held) != ATSPI_ROLE_TABLE_CELL) return false;
+  AtspiAccessible* heldIn = atspi_accessible_get_parent(m.held, nullptr);
+  if (heldIn) g_object_unref(heldIn);
+  return heldIn == table;
+}
+
 void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
   if (m.focus) g_object_unref(m.focus);
   m.focus = Ref(object);
@@ -101,7 +113,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
   AtspiAccessible* parent = role == ATSPI_ROLE_TABLE_CELL || role == ATSPI_ROLE_LIST_ITEM
                                 ? atspi_accessible_get_parent(object, nullptr)
                                 : nullptr;
-  if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
+  if (parent && IsAlongRow(m, parent, object)) {
+    HoldControl(m, object);  // read alone, after its column's name
+  } else if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
     HoldList(m, parent, RowOf(parent, object));
   } else if (IsRowTable(object) || IsItemList(object)) {
     HoldList(m, object, FirstSelected(object));

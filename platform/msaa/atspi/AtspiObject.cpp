@@ -123,6 +123,12 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
     int budget = kMaxItemParts;
     AddItemLabels(a, 1, &budget, &name);
   }
+  if (role == ATSPI_ROLE_TABLE_CELL) {  // a table's cell read alone is read with its column's name
+    if (AtspiAccessible* table = atspi_accessible_get_parent(a, nullptr)) {
+      if (RoleOf(table) == ATSPI_ROLE_TABLE && IsRowTable(table)) name = CellReading(table, a);
+      g_object_unref(table);
+    }
+  }
   return name;
 }
 

@@ -73,6 +73,12 @@ std::u16string ColumnName(AtspiTable* table, int column) {
   return name;
 }
 
+// A cell's text as it is read beside its column's name: "Size: 2 KB".
+std::u16string InColumn(AtspiTable* table, int column, const std::u16string& text) {
+  const std::u16string name = ColumnName(table, column);
+  return name.empty() ? text : name + u": " + text;
+}
+
 // The column that names a row: its first that holds a text (0 when none does).
 int NameColumn(AtspiTable* table, int row, int columns) {
   for (int column = 0; column < columns; ++column) {
@@ -164,6 +170,21 @@ int RowOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
   return row >= 0 && row < atspi_table_get_n_rows(table.iface, nullptr) ? row : -1;
 }
 
+int ColumnOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
+  Table table(a);
+  const gint index = atspi_accessible_get_index_in_parent(cell, nullptr);
+  if (!table.iface || index < 0) return -1;
+  const gint column = atspi_table_get_column_at_index(table.iface, index, nullptr);
+  return column >= 0 && column < atspi_table_get_n_columns(table.iface, nullptr) ? column : -1;
+}
+
+std::u16string CellReading(AtspiAccessible* a, AtspiAccessible* cell) {
+  Table table(a);
+  const int column = ColumnOfCell(a, cell);
+  if (!table.iface || column < 0) return NameOf(cell);
+  return InColumn(table.iface, column, NameOf(cell));
+}
+
 int FirstSelectedRow(AtspiAccessible* a) {
   Table table(a);
   if (!table.iface) return -1;
@@ -189,8 +210,7 @@ std::u16string RowDescription(AtspiAccessible* a, int row) {
     if (column == named) continue;
     const std::u16string text = CellText(table.iface, row, column);
     if (text.empty()) continue;
-    const std::u16string name = ColumnName(table.iface, column);
-    description += u", " + (name.empty() ? text : name + u": " + text);
+    description += u", " + InColumn(table.iface, column, text);
   }
   return description;
 }

@@ -23,6 +23,10 @@ int RowLevel(AtspiAccessible* table, int row);
 int RowCount(AtspiAccessible* table);
 // The row a cell of the table lies in, or -1.
 int RowOfCell(AtspiAccessible* table, AtspiAccessible* cell);
+// The column a cell of the table lies in, or -1.
+int ColumnOfCell(AtspiAccessible* table, AtspiAccessible* cell);
+// A cell of the table read alone, after its column's name: "Size: 2 KB".
+std::u16string CellReading(AtspiAccessible* table, AtspiAccessible* cell);
 // The first selected row, or -1.
 int FirstSelectedRow(AtspiAccessible* table);
 
