@@ -2,13 +2,14 @@
 # The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
 # session bus, under a window manager: a list taking the focus is named with its chosen item; a tree's rows are
 # read with their columns and levels, Right and Left say a row expanded and collapsed; a table's moves along a
-# row read the cell reached with its column's name, its other moves the row reached. Skipped (exit 77) without
+# row read the cell reached with its column's name, its other moves the row reached; in a Qt editor Up and Down
+# read the line they come to. Skipped (exit 77) without
 # xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
 
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps installs it)"
+for tool in openbox featherpad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
 start_desktop
 quiet
 
@@ -59,7 +60,22 @@ from=$(said_lines)
 wait_for 10 heard_within "$from" "gamma, Size: 3" || fail "Down in a Qt table's first column did not read the row it came to"
 views_done
 
+# A Qt editor's text of several lines, whose paragraphs Qt ends with a separator of its own: Up and Down read the
+# line they come to, not the whole text.
+from=$(said_lines)
+featherpad >/dev/null 2>&1 &
+editor=$!
+pids+=("$editor")
+wait_for 30 heard_since "$from" "Untitled edit blank" || fail "the Qt editor was not read"
+"$tests/xkeys" type a b Return c
+wait_for 10 said_since "$from" "c" || fail "the keys typed into the Qt editor were not said"
+quiet
+hears Up "ab" "Up in a Qt editor did not read the line it came to"
+hears Down "c" "Down in a Qt editor did not read the line it came to"
+kill "$editor"
+wait "$editor" 2>/dev/null || true
+
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt views: a list with its chosen item, a tree's rows with their columns and levels, expanded and" \
-  "collapsed, a table's cells with their columns' names"
+  "collapsed, a table's cells with their columns' names, an editor's lines"
