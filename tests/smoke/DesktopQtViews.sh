@@ -26,11 +26,11 @@ views_on() {
 hears() {
   local from
   from=$(said_lines)
-  "$tests/xkeys" type $1
+  "$tests/xkeys" type $1 || fail "the keys $1 could not be typed"
   wait_for 10 heard_since "$from" "$2" || fail "$3"
 }
 views_done() {
-  kill "$views"
+  kill "$views" || fail "the Qt program ended before its time"
   wait "$views" 2>/dev/null || true
   quiet
 }
@@ -56,7 +56,7 @@ hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
 hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
 hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"
 from=$(said_lines)
-"$tests/xkeys" type Down
+"$tests/xkeys" type Down || fail "Down could not be typed"
 wait_for 10 heard_within "$from" "gamma, Size: 3" || fail "Down in a Qt table's first column did not read the row it came to"
 views_done
 
@@ -67,12 +67,12 @@ featherpad >/dev/null 2>&1 &
 editor=$!
 pids+=("$editor")
 wait_for 30 heard_since "$from" "Untitled edit blank" || fail "the Qt editor was not read"
-"$tests/xkeys" type a b Return c
+"$tests/xkeys" type a b Return c || fail "the keys could not be typed into the Qt editor"
 wait_for 10 said_since "$from" "c" || fail "the keys typed into the Qt editor were not said"
 quiet
 hears Up "ab" "Up in a Qt editor did not read the line it came to"
 hears Down "c" "Down in a Qt editor did not read the line it came to"
-kill "$editor"
+kill "$editor" || fail "the Qt editor ended before its time"
 wait "$editor" 2>/dev/null || true
 
 kill "$reader"
