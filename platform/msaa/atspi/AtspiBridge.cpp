@@ -124,6 +124,7 @@ AtspiBridge::~AtspiBridge() {
   if (spinChange_) g_source_remove(spinChange_);
   if (caretCheck_) g_source_remove(caretCheck_);
   if (selectionCheck_) g_source_remove(selectionCheck_);
+  if (expansionCheck_) g_source_remove(expansionCheck_);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -705,6 +706,7 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       if (caretCheck_) g_source_remove(caretCheck_);
       caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
       selections_.clear();
+      if (vk == VK_LEFT || vk == VK_RIGHT) LookForExpansion();
       break;
     case VK_SHIFT:
       // A key moving the caret with Shift held selects: GTK tells the caret's move before the selection's change,

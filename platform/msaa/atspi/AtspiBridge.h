@@ -113,6 +113,9 @@ class AtspiBridge {
     HWND list = nullptr;              // the window of the focused list, made anew each time the focus comes in
     AtspiAccessible* listed = nullptr;  // the list (a table, a list of items) it stands for, referenced
     int row = -1;                       // its focused row or item
+    // For a tree that tells no expanding of its rows (Qt's): whether the focused row was expanded or collapsed
+    // as it was last told (its expanded and collapsed state bits).
+    LONG rowExpansion = 0;
     AtspiAccessible* focusTarget = nullptr;  // which of text, held and listed the focus is on (no reference)
     AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
@@ -150,6 +153,11 @@ class AtspiBridge {
   // A moment after a change of the selection of the focused text that came without a move of its caret: the
   // change is told as a move of the caret, as an edit control's selection set anew is.
   static gboolean TellUntoldSelection(gpointer self);
+  // A moment after Left or Right in a tree that tells no expanding of its rows: when the focused row is no
+  // longer expanded or collapsed as it was, its change is told as the program's own would be; looked at again a
+  // few times, later each time, while the program has not yet done the key.
+  static gboolean TellUntoldExpansion(gpointer self);
+  void LookForExpansion();
   void Handle(const AtspiEvent& event);
   // Whether the display's input focus is in a window of another application. The window a window manager's
   // switcher leaves is given the focus back for a moment as the switcher ends its grab of the keyboard, and the
@@ -180,6 +188,9 @@ class AtspiBridge {
   static gboolean ShowLater(gpointer top);
   // The focus (AtspiFocus.cpp): moved to the object, read as the control it belongs to.
   void Focus(Mirror& m, AtspiAccessible* object);
+  // Whether the focus comes to the cell of a table (whose cells take the focus one by one) along the row the
+  // focus was in: the cell is then read alone, its row having been read.
+  bool IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAccessible* cell);
   void HoldText(Mirror& m, AtspiAccessible* text);
   void HoldList(Mirror& m, AtspiAccessible* list, int row);
   void HoldControl(Mirror& m, AtspiAccessible* control);
@@ -228,6 +239,8 @@ class AtspiBridge {
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
   guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
+  guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion
+  int expansionLooks_ = 0;                   // the looks it has left
 };
 
 }  // namespace zelora::msaa::atspi

@@ -16,6 +16,11 @@ namespace {
 constexpr LONG kArrowsWidth = 16;
 // How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
 constexpr int kComboPartDepth = 3;
+// After Left or Right in a tree that tells no expanding of its rows: the first look at the focused row, and how
+// many are made, each waiting twice as long as the one before (a busy program does the key late).
+constexpr guint kUntoldExpansionMs = 50;
+constexpr int kExpansionLooks = 6;
+constexpr LONG kExpansionStates = STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED;
 
 void PlaceChild(HWND hwnd, const RECT& r, HWND parent) {
   POINT origin{0, 0};  // a child's position is its parent's client coordinates
@@ -68,7 +73,7 @@ bool IsItemList(AtspiAccessible* a) {
 int FirstSelected(AtspiAccessible* list) {
   if (IsRowTable(list)) return FirstSelectedRow(list);
   AtspiSelection* selection = atspi_accessible_get_selection_iface(list);
-  if (!selection) return -1;
+  if (!selection) return FirstSelectedRow(list);  // Qt's list tells its selection as a table of one column
   AtspiAccessible* item = atspi_selection_get_n_selected_children(selection, nullptr) > 0
                               ? atspi_selection_get_selected_child(selection, 0, nullptr)
                               : nullptr;
@@ -79,11 +84,26 @@ int FirstSelected(AtspiAccessible* list) {
   return index;
 }
 
+// Qt tells no row of its trees expanded or collapsed.
+bool TellsNoExpansion(AtspiAccessible* list) { return list && RoleOf(list) == ATSPI_ROLE_TREE; }
+
 }  // namespace
 
 int AtspiBridge::RowOf(AtspiAccessible* list, AtspiAccessible* part) {
   if (IsRowTable(list)) return RowOfCell(list, part);
   return atspi_accessible_get_index_in_parent(part, nullptr);
+}
+
+bool AtspiBridge::IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAccessible* cell) {
+  if (table != m.listed || m.row < 0 || RoleOf(cell) != ATSPI_ROLE_TABLE_CELL || RoleOf(table) != ATSPI_ROLE_TABLE ||
+      RowOf(table, cell) != m.row)
+    return false;
+  if (m.focusTarget == m.listed) return true;
+  // From a cell of the same table, read alone before.
+  if (!m.held || m.focusTarget != m.held || RoleOf(m.held) != ATSPI_ROLE_TABLE_CELL) return false;
+  AtspiAccessible* heldIn = atspi_accessible_get_parent(m.held, nullptr);
+  if (heldIn) g_object_unref(heldIn);
+  return heldIn == table;
 }
 
 void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
@@ -93,7 +113,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
   AtspiAccessible* parent = role == ATSPI_ROLE_TABLE_CELL || role == ATSPI_ROLE_LIST_ITEM
                                 ? atspi_accessible_get_parent(object, nullptr)
                                 : nullptr;
-  if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
+  if (parent && IsAlongRow(m, parent, object)) {
+    HoldControl(m, object);  // read alone, after its column's name
+  } else if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
     HoldList(m, parent, RowOf(parent, object));
   } else if (IsRowTable(object) || IsItemList(object)) {
     HoldList(m, object, FirstSelected(object));
@@ -174,6 +196,7 @@ void AtspiBridge::HoldList(Mirror& m, AtspiAccessible* list, int row) {
 
 void AtspiBridge::FocusRow(Mirror& m, int row) {
   m.row = row;
+  m.rowExpansion = row >= 0 && TellsNoExpansion(m.listed) ? RowState(m.listed, row) & kExpansionStates : 0;
   NotifyWinEvent(EVENT_OBJECT_FOCUS, m.list, OBJID_CLIENT, row >= 0 ? row + 1 : CHILDID_SELF);
 }
 
@@ -251,6 +274,38 @@ void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
   } else {
     NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, EventChild(object));
   }
+}
+
+void AtspiBridge::LookForExpansion() {
+  if (expansionCheck_) g_source_remove(expansionCheck_);
+  expansionCheck_ = 0;
+  for (auto& [top, m] : mirrors_) {
+    if (m.rowExpansion == 0 || m.listed != m.focusTarget || !m.list || GetFocus() != m.list) continue;
+    expansionLooks_ = kExpansionLooks;
+    expansionCheck_ = g_timeout_add(kUntoldExpansionMs, TellUntoldExpansion, this);
+    return;
+  }
+}
+
+gboolean AtspiBridge::TellUntoldExpansion(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->expansionCheck_ = 0;
+  bool waiting = false;
+  for (auto& [top, m] : bridge->mirrors_) {
+    if (m.rowExpansion == 0 || m.listed != m.focusTarget || !m.list || m.row < 0 || GetFocus() != m.list) continue;
+    const LONG expansion = RowState(m.listed, m.row) & kExpansionStates;
+    if (expansion == m.rowExpansion) {
+      waiting = true;
+      continue;
+    }
+    m.rowExpansion = expansion;
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, m.list, OBJID_CLIENT, m.row + 1);
+  }
+  if (waiting && --bridge->expansionLooks_ > 0) {
+    const guint wait = kUntoldExpansionMs << (kExpansionLooks - bridge->expansionLooks_);
+    bridge->expansionCheck_ = g_timeout_add(wait, TellUntoldExpansion, bridge);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 bool AtspiBridge::NotifyRow(DWORD event, AtspiAccessible* cell) {

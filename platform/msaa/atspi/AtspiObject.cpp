@@ -123,6 +123,12 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
     int budget = kMaxItemParts;
     AddItemLabels(a, 1, &budget, &name);
   }
+  if (role == ATSPI_ROLE_TABLE_CELL) {  // a table's cell read alone is read with its column's name
+    if (AtspiAccessible* table = atspi_accessible_get_parent(a, nullptr)) {
+      if (RoleOf(table) == ATSPI_ROLE_TABLE && IsRowTable(table)) name = CellReading(table, a);
+      g_object_unref(table);
+    }
+  }
   return name;
 }
 
@@ -204,7 +210,7 @@ bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
 
 bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
 
-bool AtspiObject::TreeRows() { return rows_ && OwnRole() == ATSPI_ROLE_TREE_TABLE; }
+bool AtspiObject::TreeRows() { return rows_ && IsTreeRole(OwnRole()); }
 
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);

@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxColumns = 32;
 // Levels of a tree counted; a deeper row is said to be at this one.
 constexpr int kMaxTreeLevel = 64;
+// Rows looked at above a row of a Qt tree for those it lies below.
+constexpr int kMaxIndentRows = 500;
 
 struct Table {
   explicit Table(AtspiAccessible* a) : iface(atspi_accessible_get_table_iface(a)) {}
@@ -71,6 +73,12 @@ std::u16string ColumnName(AtspiTable* table, int column) {
   return name;
 }
 
+// A cell's text as it is read beside its column's name: "Size: 2 KB".
+std::u16string InColumn(AtspiTable* table, int column, const std::u16string& text) {
+  const std::u16string name = ColumnName(table, column);
+  return name.empty() ? text : name + u": " + text;
+}
+
 // The column that names a row: its first that holds a text (0 when none does).
 int NameColumn(AtspiTable* table, int row, int columns) {
   for (int column = 0; column < columns; ++column) {
@@ -79,11 +87,39 @@ int NameColumn(AtspiTable* table, int row, int columns) {
   return 0;
 }
 
+// The left edge of a row's first cell.
+LONG RowLeft(AtspiTable* table, int row) {
+  AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, 0, nullptr);
+  if (!cell) return 0;
+  const LONG left = ExtentsOf(cell).left;
+  g_object_unref(cell);
+  return left;
+}
+
+// Qt names no row that a tree's row lies below: the row's level is told by how far in its first cell stands, the
+// nearest row above it that stands further out being the one it lies below, and the first row being at the top.
+int IndentLevel(AtspiTable* table, int row) {
+  const LONG top = RowLeft(table, 0);
+  LONG left = RowLeft(table, row);
+  int level = 1;
+  for (int above = row - 1; above >= 0 && left > top && level < kMaxTreeLevel && row - above <= kMaxIndentRows;
+       --above) {
+    const LONG at = RowLeft(table, above);
+    if (at < left) {
+      ++level;
+      left = at;
+    }
+  }
+  return level;
+}
+
 }  // namespace
+
+bool IsTreeRole(AtspiRole role) { return role == ATSPI_ROLE_TREE_TABLE || role == ATSPI_ROLE_TREE; }
 
 bool IsRowTable(AtspiAccessible* a) {
   const AtspiRole role = RoleOf(a);
-  if (role != ATSPI_ROLE_TABLE && role != ATSPI_ROLE_TREE_TABLE) return false;
+  if (role != ATSPI_ROLE_TABLE && !IsTreeRole(role)) return false;
   Table table(a);
   return table.iface != nullptr;
 }
@@ -91,6 +127,7 @@ bool IsRowTable(AtspiAccessible* a) {
 int RowLevel(AtspiAccessible* a, int row) {
   Table table(a);
   if (!table.iface) return 1;
+  if (RoleOf(a) == ATSPI_ROLE_TREE) return IndentLevel(table.iface, row);
   AtspiAccessible* cell = atspi_table_get_accessible_at(table.iface, row, 0, nullptr);
   // Each cell names the cell of the row it lies below ("node child of").
   int level = 1;
@@ -133,6 +170,21 @@ int RowOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
   return row >= 0 && row < atspi_table_get_n_rows(table.iface, nullptr) ? row : -1;
 }
 
+int ColumnOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
+  Table table(a);
+  const gint index = atspi_accessible_get_index_in_parent(cell, nullptr);
+  if (!table.iface || index < 0) return -1;
+  const gint column = atspi_table_get_column_at_index(table.iface, index, nullptr);
+  return column >= 0 && column < atspi_table_get_n_columns(table.iface, nullptr) ? column : -1;
+}
+
+std::u16string CellReading(AtspiAccessible* a, AtspiAccessible* cell) {
+  Table table(a);
+  const int column = ColumnOfCell(a, cell);
+  if (!table.iface || column < 0) return NameOf(cell);
+  return InColumn(table.iface, column, NameOf(cell));
+}
+
 int FirstSelectedRow(AtspiAccessible* a) {
   Table table(a);
   if (!table.iface) return -1;
@@ -158,8 +210,7 @@ std::u16string RowDescription(AtspiAccessible* a, int row) {
     if (column == named) continue;
     const std::u16string text = CellText(table.iface, row, column);
     if (text.empty()) continue;
-    const std::u16string name = ColumnName(table.iface, column);
-    description += u", " + (name.empty() ? text : name + u": " + text);
+    description += u", " + InColumn(table.iface, column, text);
   }
   return description;
 }

@@ -2,7 +2,8 @@
 // each row is an item of the list (child id = row + 1), named by its first column that holds a text; its other
 // columns make its description, each after its column's name ("Size: 2 KB"), so that an item is read with all
 // its columns. A tree table (a tree view whose rows have rows below them) is such a list of the rows it shows,
-// each a tree item whose value is its level (1 at the top) and whose state says whether it is expanded.
+// each a tree item whose value is its level (1 at the top) and whose state says whether it is expanded; so is a
+// tree whose rows are a table's (Qt's tree views).
 #pragma once
 
 #include <atspi/atspi.h>
@@ -13,13 +14,19 @@
 
 namespace zelora::msaa::atspi {
 
-// Whether the object is such a table: a table or tree table that answers for its rows.
+// Whether the role is a tree's: GTK's tree table, or Qt's tree, which answers for its rows as a table does.
+bool IsTreeRole(AtspiRole role);
+// Whether the object is such a table: a table, tree table or tree that answers for its rows.
 bool IsRowTable(AtspiAccessible* a);
 // The level of a row of a tree table: 1 for a row at the top, 2 for one below it ...
 int RowLevel(AtspiAccessible* table, int row);
 int RowCount(AtspiAccessible* table);
 // The row a cell of the table lies in, or -1.
 int RowOfCell(AtspiAccessible* table, AtspiAccessible* cell);
+// The column a cell of the table lies in, or -1.
+int ColumnOfCell(AtspiAccessible* table, AtspiAccessible* cell);
+// A cell of the table read alone, after its column's name: "Size: 2 KB".
+std::u16string CellReading(AtspiAccessible* table, AtspiAccessible* cell);
 // The first selected row, or -1.
 int FirstSelectedRow(AtspiAccessible* table);
 

@@ -13,6 +13,10 @@ bool IsPair(const std::u16string& wide, std::size_t i) {
          wide[i + 1] <= 0xDFFF;
 }
 
+// Qt's text fields give the end of each paragraph as a paragraph separator (U+2029), and a line broken within
+// one as a line separator (U+2028): each ends a line, as a line feed does.
+bool EndsLine(char16_t c) { return c == u'\n' || c == u'\u2029' || c == u'\u2028'; }
+
 int Characters(const std::u16string& wide) {
   int n = 0;
   for (std::size_t i = 0; i < wide.size(); i += IsPair(wide, i) ? 2 : 1) ++n;
@@ -33,7 +37,7 @@ int TextMirror::EditForm(const std::u16string& wide, int first, std::u16string* 
   out->reserve(out->size() + wide.size() + wide.size() / 32);
   int position = first;
   for (std::size_t i = 0; i < wide.size(); ++i, ++position) {
-    const char16_t c = wide[i];
+    const char16_t c = EndsLine(wide[i]) ? u'\n' : wide[i];
     if (c == u'\n') {
       out->push_back(u'\r');
       doubles->push_back(position);

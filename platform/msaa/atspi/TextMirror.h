@@ -1,5 +1,5 @@
-// The text of a mirrored field as the layer's edit controls keep theirs: UTF-16, every line feed shown as a
-// carriage return and a line feed. That is the form, and the unit of position, in which the field's "Edit"
+// The text of a mirrored field as the layer's edit controls keep theirs: UTF-16, every line feed (and Qt's
+// paragraph and line separators) shown as a carriage return and a line feed. That is the form, and the unit of position, in which the field's "Edit"
 // window answers WM_GETTEXT and EM_GETSEL. The application counts the same text in its own units: a line feed is
 // one, and a character beyond the Basic Multilingual Plane is one (GTK counts characters) or two (Qt counts
 // UTF-16 units). The mirror turns the application's positions into the edit's, and follows the insertions and

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
+# session bus, under a window manager: a list taking the focus is named with its chosen item; a tree's rows are
+# read with their columns and levels, Right and Left say a row expanded and collapsed; a table's moves along a
+# row read the cell reached with its column's name, its other moves the row reached; in a Qt editor Up and Down
+# read the line they come to. Skipped (exit 77) without
+# xvfb-run or dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/smoke/DesktopSession.sh "$@"
+
+for tool in openbox featherpad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
+start_desktop
+quiet
+
+# Starts the Qt program on the tab $1 and waits for the reading $2 of its window, or fails saying $3.
+views_on() {
+  local from
+  from=$(said_lines)
+  "$tests/qtviews" "$1" >"$tmp/views.txt" 2>&1 &
+  views=$!
+  pids+=("$views")
+  wait_for 30 heard_since "$from" "$2" || fail "$3"
+}
+# Types the keys $1 and waits for the text $2 to be heard whole, or fails saying $3.
+hears() {
+  local from
+  from=$(said_lines)
+  "$tests/xkeys" type $1 || fail "the keys $1 could not be typed"
+  wait_for 10 heard_since "$from" "$2" || fail "$3"
+}
+views_done() {
+  kill "$views" || fail "the Qt program ended before its time"
+  wait "$views" 2>/dev/null || true
+  quiet
+}
+
+# A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
+views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
+hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
+views_done
+
+# A tree: its rows with their columns and levels; Right and Left, which Qt does not tell of, say the row expanded
+# and collapsed.
+views_on tree "Qt views Europe, Kind: Continent level 1 collapsed" \
+  "a Qt tree was not read with its current row, its columns and its level"
+hears Right "Europe, Kind: Continent level 1 expanded" "Right on a Qt tree's row did not say it was expanded"
+hears Down "France, Kind: Country level 2" "Down into a Qt tree's branch did not say the row's level"
+hears Left "Europe, Kind: Continent level 1 expanded" "Left in a Qt tree's branch did not go up to its row"
+hears Left "Europe, Kind: Continent level 1 collapsed" "Left on a Qt tree's row did not say it was collapsed"
+views_done
+
+# A table: Up and Down read the row reached whole, Right and Left the cell reached alone after its column's name.
+views_on table "Qt views Sizes list" "a Qt table was not read as it took the focus"
+hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
+hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
+hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"
+from=$(said_lines)
+"$tests/xkeys" type Down || fail "Down could not be typed"
+wait_for 10 heard_within "$from" "gamma, Size: 3" || fail "Down in a Qt table's first column did not read the row it came to"
+views_done
+
+# A Qt editor's text of several lines, whose paragraphs Qt ends with a separator of its own: Up and Down read the
+# line they come to, not the whole text.
+from=$(said_lines)
+featherpad >/dev/null 2>&1 &
+editor=$!
+pids+=("$editor")
+wait_for 30 heard_since "$from" "Untitled edit blank" || fail "the Qt editor was not read"
+"$tests/xkeys" type a b Return c || fail "the keys could not be typed into the Qt editor"
+wait_for 10 said_since "$from" "c" || fail "the keys typed into the Qt editor were not said"
+quiet
+hears Up "ab" "Up in a Qt editor did not read the line it came to"
+hears Down "c" "Down in a Qt editor did not read the line it came to"
+kill "$editor" || fail "the Qt editor ended before its time"
+wait "$editor" 2>/dev/null || true
+
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+echo "desktop Qt views: a list with its chosen item, a tree's rows with their columns and levels, expanded and" \
+  "collapsed, a table's cells with their columns' names, an editor's lines"
