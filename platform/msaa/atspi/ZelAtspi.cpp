@@ -71,22 +71,6 @@ AtspiAccessible* FindApplication(pid_t pid) {
   return found;
 }
 
-// What the main loop's watches share.
-struct Loop {
-  GMainLoop* loop;
-  pid_t pid;
-  AtspiBridge* bridge;
-  zelora::msaa::atspi::X11KeySource* keys;  // null without an X display
-};
-
-// Serves the layer's queue: the messages posted and sent to the mirrored windows, the keys read.
-void ServeQueue(gpointer data) {
-  auto* s = static_cast<Loop*>(data);
-  int code = 0;
-  s->bridge->NewRound();
-  if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +138,6 @@ int main(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto bridge = std::make_unique<AtspiBridge>(app);
   g_object_unref(app);
-  Loop state{loop, pid, bridge.get(), nullptr};
   zelora::msaa::atspi::X11KeySource keys(pid);
   if (keys.Open()) {
     bridge->SetFocusWindowProbe([&keys] { return keys.FocusWindow(); });
@@ -163,34 +146,40 @@ int main(int argc, char** argv) {
     keys.SetKeyListener([&bridge](unsigned vk, bool up) {
       if (!up) bridge->KeyGoesDown(vk);
     });
-    state.keys = &keys;
-    // The keys read go through the queue (the keyboard hooks) in the same wake of the loop, not in the next one
-    // their queueing would bring about.
     g_source_unref(WatchDescriptor(
         keys.Fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
-          static_cast<Loop*>(data)->keys->Dispatch();
-          ServeQueue(data);
+          static_cast<zelora::msaa::atspi::X11KeySource*>(data)->Dispatch();
           return G_SOURCE_CONTINUE;
         },
-        &state));
+        &keys));
   }
   bridge->Start();
 
   // The layer's queue is served from the main loop, so that sent messages and other processes' calls on the
   // mirrored windows are answered between AT-SPI events.
+  struct Loop {
+    GMainLoop* loop;
+    pid_t pid;
+    AtspiBridge* bridge;
+  } state{loop, pid, bridge.get()};
   g_source_unref(WatchDescriptor(
       zelora::win::user::QueueWakeFd(), G_IO_IN,
       [](gint, GIOCondition, gpointer data) -> gboolean {
-        ServeQueue(data);
+        auto* s = static_cast<Loop*>(data);
+        int code = 0;
+        s->bridge->NewRound();
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
         return G_SOURCE_CONTINUE;
       },
       &state));
   g_timeout_add(
       200,
       [](gpointer data) -> gboolean {
-        ServeQueue(data);
         auto* s = static_cast<Loop*>(data);
+        int code = 0;
+        s->bridge->NewRound();
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
         if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);  // the application is gone
         return G_SOURCE_CONTINUE;
       },
