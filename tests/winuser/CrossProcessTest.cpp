@@ -310,6 +310,8 @@ TEST_F(CrossProcess, PeerThatDiesMidSendFailsTheSendWithoutHanging) {
   pid_t child = Spawn("peer", {"Doomed Peer"});
   HWND peer = WaitForWindow(nullptr, "Doomed Peer");
   ASSERT_TRUE(peer);
+  ASSERT_TRUE(SetForegroundWindow(peer));
+  ASSERT_EQ(GetForegroundWindow(), peer);  // asked once while the peer lives, as at every key
   const auto start = std::chrono::steady_clock::now();
   SetLastError(0);
   EXPECT_EQ(SendMessageA(peer, kDieNow, 0, 0), 0);
@@ -317,7 +319,8 @@ TEST_F(CrossProcess, PeerThatDiesMidSendFailsTheSendWithoutHanging) {
   // Well below the cross-process send limit: the dead peer was noticed, not waited out.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(win::user::kCrossProcessSendLimitMs / 2));
   EXPECT_EQ(Wait(child), 7);
-  // The dead process's window is gone from the station.
+  // The dead process's window is gone from the station, and from the front at once.
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_FALSE(FindWindowA(nullptr, "Doomed Peer"));
   EXPECT_FALSE(IsWindow(peer));
   EXPECT_FALSE(PostMessageA(peer, WM_USER, 0, 0));

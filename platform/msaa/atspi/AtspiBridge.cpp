@@ -24,6 +24,7 @@ constexpr guint kFocusSettleMs = 100;
 constexpr guint kUntoldCaretMs = 100;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
+constexpr size_t kKeptTops = 256;
 constexpr int kMaxFocusSearch = 4096;
 
 // The events the mirror tells of, and no others: a program building a window tells of thousands of objects made,
@@ -120,6 +121,7 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
 }
 
 AtspiBridge::~AtspiBridge() {
+  ForgetTops();
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (caretCheck_) g_source_remove(caretCheck_);
@@ -285,11 +287,29 @@ AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
     (void)top;
     if (object == m.text || object == m.focus) return &m;
   }
-  AtspiAccessible* top = TopOf(object, application_);
+  AtspiAccessible* top = KeptTopOf(object);
   if (!top) return nullptr;
   it = mirrors_.find(top);
   g_object_unref(top);
   return it == mirrors_.end() ? nullptr : &it->second;
+}
+
+AtspiAccessible* AtspiBridge::KeptTopOf(AtspiAccessible* object) {
+  if (auto kept = tops_.find(object); kept != tops_.end())
+    return static_cast<AtspiAccessible*>(g_object_ref(kept->second));
+  AtspiAccessible* top = TopOf(object, application_);
+  if (!top) return nullptr;
+  if (tops_.size() >= kKeptTops) ForgetTops();
+  tops_[static_cast<AtspiAccessible*>(g_object_ref(object))] = static_cast<AtspiAccessible*>(g_object_ref(top));
+  return top;
+}
+
+void AtspiBridge::ForgetTops() {
+  for (auto& [object, top] : tops_) {
+    g_object_unref(object);
+    g_object_unref(top);
+  }
+  tops_.clear();
 }
 
 AtspiBridge::Mirror* AtspiBridge::MirrorHolding(AtspiAccessible* object) {
@@ -419,6 +439,7 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (!IsOurs(e.source) || !e.type) return;
   children_.Forget();  // the program has told of something: its containers are asked again
   const std::string type = e.type;
+  if (type == "window:create" || type == "window:destroy" || type == "object:state-changed:focused") ForgetTops();
   if (type == "window:create") {
     AddTop(e.source, /*waitForFocus=*/true);
     return;

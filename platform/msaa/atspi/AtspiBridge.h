@@ -167,6 +167,10 @@ class AtspiBridge {
   void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
+  // The top-level of an object (a new reference), or null: walked up to once, then kept until the focus moves
+  // or a top-level comes or goes. Each step of the walk is a call into the program.
+  AtspiAccessible* KeptTopOf(AtspiAccessible* object);
+  void ForgetTops();
   Mirror* MirrorOfWindow(HWND hwnd);
   // The mirror whose focus is on the object (told from the mirrors alone), or null.
   Mirror* MirrorHolding(AtspiAccessible* object);
@@ -222,6 +226,9 @@ class AtspiBridge {
   AtspiEventListener* listener_ = nullptr;
   SenderRules rules_;  // the bus hands over the application's signals alone
   std::map<AtspiAccessible*, Mirror> mirrors_;  // by top-level
+  // The top-levels of objects that told of a change without having the focus (a scroll bar whose value follows
+  // the typing), keys and values referenced.
+  std::map<AtspiAccessible*, AtspiAccessible*> tops_;
   std::map<AtspiAccessible*, com::ComPtr<IAccessible>> objects_;
   std::map<LONG, AtspiAccessible*> eventObjects_;  // referenced
   std::map<AtspiAccessible*, LONG> eventIds_;

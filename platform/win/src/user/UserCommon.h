@@ -16,6 +16,10 @@ pid_t CurrentPid();  // getpid() without a system call each time
 pid_t CurrentTid();
 uint64_t ProcessStartTime(pid_t pid);  // 0 when the process does not exist
 bool ProcessAlive(pid_t pid, uint64_t startTime);
+// The same for a process asked about again and again (a window's, a hook's, the foreground's): its start time is
+// read from /proc once, and then a pidfd (which no later process can take over) tells it with one call. Without
+// pidfds it is looked at most every 100 ms per process.
+bool ProcessAliveCached(pid_t pid, uint64_t startTime);
 pid_t ProcessOfThread(pid_t tid);  // the process a thread belongs to; 0 when there is no such thread
 inline uint32_t HandleValue(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
 inline HWND MakeHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }

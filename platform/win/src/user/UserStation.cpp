@@ -306,7 +306,7 @@ uint32_t UserStation::WindowHighLocked() const { return std::min(shared_->window
 void UserStation::ReapDeadLocked() {
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {
     ProcessRecord& p = shared_->processes[i];
-    if (p.inUse && !ProcessAlive(p.pid, p.startTime)) FreeProcessLocked(i);
+    if (p.inUse && !ProcessAliveCached(p.pid, p.startTime)) FreeProcessLocked(i);
   }
   // Hooks or windows of processes that never registered (should not happen) are dropped too.
   shared_->windowHigh = WindowHighLocked();

@@ -72,7 +72,7 @@ std::vector<HookInfo> UserStation::Hooks() {
   bool changed = false;
   for (HookRecord& h : shared_->hooks) {
     if (!h.inUse) continue;
-    if (!ProcessAlive(h.pid, h.startTime)) {
+    if (!ProcessAliveCached(h.pid, h.startTime)) {
       h.inUse = 0;
       changed = true;
       continue;

@@ -17,7 +17,7 @@ ForegroundInfo UserStation::Foreground() {
   const WindowRecord& w = shared_->windows[slot];
   if (!w.inUse || w.gen != gen) return i;
   const ProcessRecord& p = shared_->processes[w.process % kMaxProcesses];
-  if (!p.inUse || p.pid != w.pid || !ProcessAlive(p.pid, p.startTime)) return i;
+  if (!p.inUse || p.pid != w.pid || !ProcessAliveCached(p.pid, p.startTime)) return i;
   i.hwnd = MakeHwnd(f.hwnd);
   i.pid = f.pid;
   i.tid = f.tid;
