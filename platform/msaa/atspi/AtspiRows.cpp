@@ -162,20 +162,27 @@ int RowCount(AtspiAccessible* a) {
   return table.iface ? std::max(0, static_cast<int>(atspi_table_get_n_rows(table.iface, nullptr))) : 0;
 }
 
-int RowOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
+namespace {
+
+// The row or the column of a cell of the table, from the cell's index: `at` finds it, `count` bounds it; -1 when
+// the table has none for it.
+int LineOfCell(AtspiAccessible* a, AtspiAccessible* cell, gint (*at)(AtspiTable*, gint, GError**),
+               gint (*count)(AtspiTable*, GError**)) {
   Table table(a);
   const gint index = atspi_accessible_get_index_in_parent(cell, nullptr);
   if (!table.iface || index < 0) return -1;
-  const gint row = atspi_table_get_row_at_index(table.iface, index, nullptr);
-  return row >= 0 && row < atspi_table_get_n_rows(table.iface, nullptr) ? row : -1;
+  const gint line = at(table.iface, index, nullptr);
+  return line >= 0 && line < count(table.iface, nullptr) ? line : -1;
+}
+
+}  // namespace
+
+int RowOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
+  return LineOfCell(a, cell, atspi_table_get_row_at_index, atspi_table_get_n_rows);
 }
 
 int ColumnOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
-  Table table(a);
-  const gint index = atspi_accessible_get_index_in_parent(cell, nullptr);
-  if (!table.iface || index < 0) return -1;
-  const gint column = atspi_table_get_column_at_index(table.iface, index, nullptr);
-  return column >= 0 && column < atspi_table_get_n_columns(table.iface, nullptr) ? column : -1;
+  return LineOfCell(a, cell, atspi_table_get_column_at_index, atspi_table_get_n_columns);
 }
 
 std::u16string CellReading(AtspiAccessible* a, AtspiAccessible* cell) {
