@@ -4,15 +4,18 @@
 // windows are found under their handles and its registered messages keep their numbers, for new processes
 // too.
 #include <fcntl.h>
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
+#include "win/hooks.h"
 #include "win/station.h"
 #include "win/user.h"
 
@@ -150,4 +153,44 @@ TEST(SharedTables, LaidOutAfreshInFewPages) {
     EXPECT_TRUE(DestroyWindow(later));
   }
   DestroyWindow(first);
+}
+
+namespace {
+std::vector<HWINEVENTHOOK> gHeard;
+void CALLBACK HearEvent(HWINEVENTHOOK hook, DWORD, HWND, LONG, LONG, DWORD, DWORD) { gHeard.push_back(hook); }
+}  // namespace
+
+// Hooks taken off and set again in any order are heard from whichever slots they take, and a process that reads
+// the station's hooks holds in memory only the slots that were ever used, not the whole hook table.
+TEST(SharedTables, HooksSetAgainAreHeardAndReadingThemTakesFewPages) {
+  HWND window = MakeWindow("Hooks");
+  ASSERT_NE(window, nullptr);
+  auto set = [] {
+    return SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, HearEvent, 0, 0,
+                           WINEVENT_OUTOFCONTEXT);
+  };
+  HWINEVENTHOOK first = set(), second = set(), third = set();
+  ASSERT_TRUE(first && second && third);
+  EXPECT_TRUE(UnhookWinEvent(third));  // the top slot
+  EXPECT_TRUE(UnhookWinEvent(first));  // the bottom one
+  HWINEVENTHOOK fourth = set(), fifth = set();
+  ASSERT_TRUE(fourth && fifth);
+  gHeard.clear();
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_WINDOW, CHILDID_SELF);
+  EXPECT_TRUE(winuser::PumpUntil([] { return gHeard.size() >= 3; }, 10000));
+  std::sort(gHeard.begin(), gHeard.end());
+  std::vector<HWINEVENTHOOK> expected{second, fourth, fifth};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(gHeard, expected);
+  EXPECT_LT(MappedTables().residentKb, 128);
+  for (HWINEVENTHOOK hook : {second, fourth, fifth}) EXPECT_TRUE(UnhookWinEvent(hook));
+  gHeard.clear();
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_WINDOW, CHILDID_SELF);
+  HWINEVENTHOOK again = set();
+  ASSERT_NE(again, nullptr);
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_WINDOW, CHILDID_SELF);
+  EXPECT_TRUE(winuser::PumpUntil([] { return !gHeard.empty(); }, 10000));
+  EXPECT_EQ(gHeard, std::vector<HWINEVENTHOOK>{again});
+  EXPECT_TRUE(UnhookWinEvent(again));
+  DestroyWindow(window);
 }

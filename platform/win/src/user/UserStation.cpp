@@ -220,13 +220,11 @@ void UserStation::RestoreOwnLocked() {
   }
   uint32_t next = 0;
   for (auto& [id, record] : own_->hooks) {
-    for (HookRecord& h : shared_->hooks) {
-      if (h.inUse) continue;
-      record.process = process;
-      h = record;
-      next = std::max(next, id + 1);
-      break;
-    }
+    const uint32_t slot = FreeHookSlotLocked();
+    if (slot == kMaxHooks) break;
+    record.process = process;
+    shared_->hooks[slot] = record;
+    next = std::max(next, id + 1);
   }
   if (next > shared_->nextHookId) shared_->nextHookId = next;
   shared_->hookGen.fetch_add(1);
@@ -275,13 +273,17 @@ void UserStation::FreeProcessLocked(uint32_t slot) {
     if (w.inUse && w.pid == pid) w.inUse = 0;
   }
   bool hooksChanged = false;
-  for (HookRecord& h : shared_->hooks) {
+  for (uint32_t i = 0; i < HookHighLocked(); ++i) {
+    HookRecord& h = shared_->hooks[i];
     if (h.inUse && h.pid == pid) {
       h.inUse = 0;
       hooksChanged = true;
     }
   }
-  if (hooksChanged) shared_->hookGen.fetch_add(1);
+  if (hooksChanged) {
+    LowerHookHighLocked();
+    shared_->hookGen.fetch_add(1);
+  }
   if (shared_->foreground.pid == pid) shared_->foreground = ForegroundRecord{};
   if (pid == CurrentPid()) {
     own_->windows.clear();
@@ -302,6 +304,23 @@ void UserStation::ReapDead() {
 }
 
 uint32_t UserStation::WindowHighLocked() const { return std::min(shared_->windowHigh, kMaxWindows); }
+
+uint32_t UserStation::HookHighLocked() const { return std::min(shared_->hookHigh, kMaxHooks); }
+
+uint32_t UserStation::FreeHookSlotLocked() {
+  const uint32_t high = HookHighLocked();
+  for (uint32_t i = 0; i < high; ++i)
+    if (!shared_->hooks[i].inUse) return i;
+  if (high == kMaxHooks) return kMaxHooks;
+  shared_->hookHigh = high + 1;
+  return high;
+}
+
+void UserStation::LowerHookHighLocked() {
+  uint32_t high = HookHighLocked();
+  while (high > 0 && !shared_->hooks[high - 1].inUse) --high;
+  shared_->hookHigh = high;
+}
 
 void UserStation::ReapDeadLocked() {
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {

@@ -155,6 +155,13 @@ class UserStation {
   void ReapDeadLocked();
   void FreeProcessLocked(uint32_t slot);
   uint32_t WindowHighLocked() const;
+  // The hook slots below which every hook in use lies (the table is read by every process that raises an
+  // event, and slots never used are left unread, so their pages never become its memory).
+  uint32_t HookHighLocked() const;
+  // The first hook slot not in use, raising the high mark past it; kMaxHooks when all are taken.
+  uint32_t FreeHookSlotLocked();
+  // Lowers the high mark past the unused slots at its top.
+  void LowerHookHighLocked();
   // Whether the header and the lock are what this build lays out; LayOutLocked starts the tables over. Both
   // are called with the file's flock held (or before anyone else can see it).
   bool SaneLocked() const;

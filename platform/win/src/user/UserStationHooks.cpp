@@ -9,8 +9,9 @@ namespace zelora::win::user {
 uint32_t UserStation::AddHook(const HookInfo& info) {
   if (!RegisterProcess()) return 0;
   Lock lock(*this);
-  for (HookRecord& h : shared_->hooks) {
-    if (h.inUse) continue;
+  const uint32_t slot = FreeHookSlotLocked();
+  if (slot < kMaxHooks) {
+    HookRecord& h = shared_->hooks[slot];
     std::memset(static_cast<void*>(&h), 0, sizeof h);
     h.id = shared_->nextHookId++;
     if (shared_->nextHookId == 0) shared_->nextHookId = 1;
@@ -42,10 +43,12 @@ uint32_t UserStation::AddHook(const HookInfo& info) {
 
 bool UserStation::RemoveHook(uint32_t id, pid_t pid) {
   Lock lock(*this);
-  for (HookRecord& h : shared_->hooks) {
+  for (uint32_t i = 0; i < HookHighLocked(); ++i) {
+    HookRecord& h = shared_->hooks[i];
     if (h.inUse && h.id == id && h.pid == pid) {
       h.inUse = 0;
       if (pid == CurrentPid()) own_->hooks.erase(id);
+      LowerHookHighLocked();
       shared_->hookGen.fetch_add(1);
       return true;
     }
@@ -56,21 +59,26 @@ bool UserStation::RemoveHook(uint32_t id, pid_t pid) {
 void UserStation::RemoveHooksOfThread(pid_t pid, pid_t tid) {
   Lock lock(*this);
   bool changed = false;
-  for (HookRecord& h : shared_->hooks) {
+  for (uint32_t i = 0; i < HookHighLocked(); ++i) {
+    HookRecord& h = shared_->hooks[i];
     if (h.inUse && h.pid == pid && h.tid == tid) {
       h.inUse = 0;
       if (pid == CurrentPid()) own_->hooks.erase(h.id);
       changed = true;
     }
   }
-  if (changed) shared_->hookGen.fetch_add(1);
+  if (changed) {
+    LowerHookHighLocked();
+    shared_->hookGen.fetch_add(1);
+  }
 }
 
 std::vector<HookInfo> UserStation::Hooks() {
   std::vector<HookInfo> out;
   Lock lock(*this);
   bool changed = false;
-  for (HookRecord& h : shared_->hooks) {
+  for (uint32_t k = 0; k < HookHighLocked(); ++k) {
+    HookRecord& h = shared_->hooks[k];
     if (!h.inUse) continue;
     if (!ProcessAliveCached(h.pid, h.startTime)) {
       h.inUse = 0;
@@ -98,7 +106,10 @@ std::vector<HookInfo> UserStation::Hooks() {
     i.fileMtimeNs = h.fileMtimeNs;
     out.push_back(std::move(i));
   }
-  if (changed) shared_->hookGen.fetch_add(1);
+  if (changed) {
+    LowerHookHighLocked();
+    shared_->hookGen.fetch_add(1);
+  }
   // Newest first.
   std::sort(out.begin(), out.end(), [](const HookInfo& a, const HookInfo& b) { return a.id > b.id; });
   return out;

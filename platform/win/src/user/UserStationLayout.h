@@ -16,7 +16,7 @@
 namespace zelora::win::user {
 
 constexpr uint32_t kStationMagic = 0x5A55534Du;  // "ZUSM"
-constexpr uint32_t kStationVersion = 3;
+constexpr uint32_t kStationVersion = 4;
 
 struct ProcessRecord {
   uint32_t inUse;
@@ -95,6 +95,7 @@ struct UserStation::Shared {
   uint32_t nextHookId;
   uint32_t windowHigh;  // slots at or above are unused
   uint32_t atomCount;
+  uint32_t hookHigh;  // hook slots at or above are unused
   ForegroundRecord foreground;
   ClipboardRecord clipboard;
   std::atomic<uint8_t> asyncKeys[256];
