@@ -101,7 +101,7 @@ void Document::LastRelease() {
 NodeObject* Document::Object(NodeId id) {
   if (id >= tree_.NodeCount()) return nullptr;
   NodeObject* o = objects_.Find(id);
-  if (!o && (o = MakeNodeObject(this, id))) objects_.Keep(id, o, tree_.NodeCount());
+  if (!o && (o = MakeNodeObject(this, id))) objects_.Keep(id, o);
   return o;
 }
 

@@ -17,17 +17,22 @@
 namespace zelora::html {
 
 NodeObjectStore::~NodeObjectStore() {
-  for (uint32_t place : places_)
-    if (place) At(place)->~NodeObject();
+  // In the order of the nodes; ending one object may end another (and let its chunk go), so each place is read
+  // when its turn comes.
+  for (size_t c = 0; c < chunks_.size(); ++c)
+    for (uint32_t i = 0; i < kChunkNodes && chunks_[c]; ++i)
+      if (const uint32_t place = chunks_[c]->places[i]) At(place - 1)->~NodeObject();
 }
 
-NodeObject* NodeObjectStore::At(uint32_t place) const {
-  const uint32_t unit = place - 1;
+NodeObject* NodeObjectStore::At(uint32_t unit) const {
   return reinterpret_cast<NodeObject*>(blocks_[unit / kUnitsPerBlock].get() + (unit % kUnitsPerBlock) * kUnit);
 }
 
 NodeObject* NodeObjectStore::Find(NodeId id) const {
-  return id < places_.size() && places_[id] ? At(places_[id]) : nullptr;
+  const size_t c = id >> kChunkShift;
+  if (c >= chunks_.size() || !chunks_[c]) return nullptr;
+  const uint32_t place = chunks_[c]->places[id & (kChunkNodes - 1)];
+  return place ? At(place - 1) : nullptr;
 }
 
 void* NodeObjectStore::Allocate(size_t size) {
@@ -58,10 +63,15 @@ void* NodeObjectStore::Allocate(size_t size) {
   return room;
 }
 
-void NodeObjectStore::Keep(NodeId id, NodeObject* object, size_t nodes) {
-  if (places_.size() <= id) places_.resize(std::max<size_t>(nodes + nodes / 8 + 16, size_t{id} + 1), 0);
+void NodeObjectStore::Keep(NodeId id, NodeObject* object) {
+  const size_t c = id >> kChunkShift;
+  if (c >= chunks_.size()) chunks_.resize(c + 1);
+  if (!chunks_[c]) chunks_[c] = std::make_unique<Chunk>();  // all places 0
+  Chunk& chunk = *chunks_[c];
+  uint32_t& place = chunk.places[id & (kChunkNodes - 1)];
+  if (place == 0) ++chunk.used;
   object->unitsIntoBlock_ = static_cast<uint16_t>(room_ % kUnitsPerBlock);
-  places_[id] = room_ + 1;
+  place = room_ + 1;
 }
 
 void NodeObjectStore::Park(NodeObject* object) {
@@ -85,8 +95,12 @@ uint32_t NodeObjectStore::ReleaseExtraRef(NodeId id) {
 }
 
 void NodeObjectStore::End(NodeObject* object) {
-  ending_ = places_[object->id()] - 1;
-  places_[object->id()] = 0;
+  const NodeId id = object->id();
+  std::unique_ptr<Chunk>& chunk = chunks_[id >> kChunkShift];
+  uint32_t& place = chunk->places[id & (kChunkNodes - 1)];
+  ending_ = place - 1;
+  place = 0;
+  if (--chunk->used == 0) chunk.reset();
   delete object;  // gives its room back (Free)
 }
 

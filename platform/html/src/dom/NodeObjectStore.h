@@ -1,5 +1,7 @@
 // Where a document keeps its node objects: the objects themselves, laid one after another in blocks the store
-// owns, and the object of each node, found by node id in an array of 32-bit places in those blocks.
+// owns, and the object of each node, found by node id in arrays of 32-bit places in those blocks, one array for
+// each run of node ids in which a node has an object (a walk over a long page ends most of the objects it makes,
+// so only the runs of ids around the walk, and of the objects still held, have an array).
 //
 // A node object lives while anything holds it. When the last reference goes it is parked: it stays the
 // node's object, and a walk that comes back to the node soon (a parent asked again, the next batch's start)
@@ -37,9 +39,8 @@ class NodeObjectStore {
   // Room for an object of `size` bytes, or null when memory is out. The object made there must be kept (Keep)
   // before the next call.
   void* Allocate(size_t size);
-  // Keeps the object just made in the last room given as the object of node `id`; `nodes` is the count of the
-  // document's nodes, which the node array grows to (with a little to spare) when it is short.
-  void Keep(NodeId id, NodeObject* object, size_t nodes);
+  // Keeps the object just made in the last room given as the object of node `id`.
+  void Keep(NodeId id, NodeObject* object);
   // Parks an object nothing holds (see above); one parked already stays where it is in the park, and a pinned
   // one stays out of it.
   void Park(NodeObject* object);
@@ -68,7 +69,7 @@ class NodeObjectStore {
     uint32_t place;
   };
 
-  NodeObject* At(uint32_t place) const;
+  NodeObject* At(uint32_t unit) const;
   void End(NodeObject* object);
 
   Document* owner_;
@@ -77,8 +78,15 @@ class NodeObjectStore {
   uint32_t room_ = 0;          // the place (in units from the first block's) of the last room given
   uint32_t ending_ = 0;        // the place of the object being ended
   std::vector<FreeRoom*> free_;  // by size in units: the rooms given back
-  // By node id: 0 when the node has no object, else 1 + the object's unit counted from the first block's.
-  std::vector<uint32_t> places_;
+  // The places of a run of kChunkNodes node ids: 0 when the node has no object, else 1 + the object's unit
+  // counted from the first block's; and how many of them are not 0 (the chunk goes when none is).
+  static constexpr unsigned kChunkShift = 10;
+  static constexpr uint32_t kChunkNodes = 1u << kChunkShift;
+  struct Chunk {
+    uint32_t places[kChunkNodes];
+    uint32_t used;
+  };
+  std::vector<std::unique_ptr<Chunk>> chunks_;  // by node id >> kChunkShift
   std::array<NodeObject*, kParked> park_{};  // a ring; null where nothing was parked yet
   size_t parkNext_ = 0;                      // the oldest entry, which the next object parked takes
   std::unordered_map<NodeId, uint32_t> extraRefs_;
