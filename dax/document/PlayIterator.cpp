@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
@@ -263,10 +264,11 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
         const CDaxString header = CellHeaders(cursor, columnThreshold, rowThreshold);
         if (header.HasText()) text = cellInfoAfter ? text + u" " + header : header + u" " + text;
       }
-      ComPtr<IDispatch> packet;
-      packet.Attach(CoDaxPacket::Create(node, text, dom_->LanguageFor(cursor)));
-      if (!packet) DAX_THROW_HERE();
+      // The packet takes the text over: a long run of text is not held twice while the batch is made.
       gathered += text.GetLength();
+      ComPtr<IDispatch> packet;
+      packet.Attach(CoDaxPacket::Create(node, std::move(text), dom_->LanguageFor(cursor)));
+      if (!packet) DAX_THROW_HERE();
       if (newItem) {
         CoDaxPacket::MarkItem(packet);
         newItem = false;
