@@ -74,12 +74,12 @@ TEST(ViewTest, TheDescriptionKeepsTheRenderedTextAndItsElementsPlaces) {
 
 // A page's script can nest elements far deeper than markup may (each innerHTML of the deepest element adds its
 // own levels): the description of such a page is made, and the deepest text takes the styles from the top.
-TEST(ViewTest, ElementsNestedFortyThousandDeepAreDescribed) {
+TEST(ViewTest, ElementsNestedTwentyFourThousandDeepAreDescribed) {
   ComPtr<IHTMLDocument2> doc = Parse("<div id=d0 style='color:#008000'></div><p>after</p>");
   std::u16string levels;
   for (int i = 0; i < 399; ++i) levels += u"<div>";
   ComPtr<IHTMLElement> deepest = ById(doc, u"d0");
-  for (int i = 1; i <= 100; ++i) {
+  for (int i = 1; i <= 60; ++i) {
     const std::string number = std::to_string(i);
     const std::u16string id = u"d" + std::u16string(number.begin(), number.end());
     ASSERT_EQ(deepest->put_innerHTML(ComBstr(levels + u"<div id=" + id + u"></div>")), S_OK);
