@@ -1,10 +1,14 @@
 // The HTML view's drawing of bench/BenchPages.h's 1 MB page: making and laying out the drawing (goal under
 // 2 s), moving the component's highlight to the next element across the page (goal under 5 ms) and finding
-// the element under a point (goal under 1 ms).
+// the element under a point (goal under 1 ms). BM_DescribeDeepPage describes a page whose script nested 40 000
+// elements inside each other beside the same elements side by side: its counter deep_x, the ratio of the two
+// times, stays under 20 (no walk to the top of the page for each element: it was near 800).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BenchPages.h"
@@ -83,8 +87,67 @@ void BM_HitTest(benchmark::State& state) {
   }
 }
 
+// A page of 40 000 DIVs, nested inside each other as only a page's script can nest them (each innerHTML of the
+// deepest adds 400 levels), or side by side.
+ComPtr<IHTMLDocument2> DivPage(bool nested) {
+  using zelora::com::ComBstr;
+  zelora::html::PageSource source;
+  source.bytes = "<div id=d0></div>";
+  source.url = u"http://example.com/page.html";
+  ComPtr<IHTMLDocument2> doc;
+  zelora::html::CreateDocument(source, doc.Out());
+  ComPtr<IHTMLDocument3> d3;
+  doc->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(d3.Out()));
+  ComPtr<IHTMLElement> deepest;
+  d3->getElementById(ComBstr(u"d0"), deepest.Out());
+  std::u16string levels;
+  for (int i = 0; i < 400; ++i) levels += u"<div>";
+  if (!nested) {
+    std::u16string all;
+    for (int i = 0; i < 40000; ++i) all += u"<div></div>";
+    deepest->put_innerHTML(ComBstr(all + u"x"));
+    return doc;
+  }
+  for (int i = 0; i < 100; ++i) {
+    deepest->put_innerHTML(ComBstr(levels + u"x"));
+    ComPtr<IHTMLDOMNode> node;
+    deepest->QueryInterface(IID_IHTMLDOMNode, reinterpret_cast<void**>(node.Out()));
+    for (int k = 0; k < 400 && node; ++k) {
+      ComPtr<IHTMLDOMNode> child;
+      node->get_firstChild(child.Out());
+      node = child;
+    }
+    ComPtr<IHTMLElement> next;
+    if (node) node->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(next.Out()));
+    if (!next) break;
+    deepest = next;
+  }
+  return doc;
+}
+
+void BM_DescribeDeepPage(benchmark::State& state) {
+  ComPtr<IHTMLDocument2> deep = DivPage(true), flat = DivPage(false);
+  double deepSeconds = 0, flatSeconds = 0;
+  for (auto _ : state) {
+    for (auto [doc, seconds] : {std::pair{deep.Get(), &deepSeconds}, std::pair{flat.Get(), &flatSeconds}}) {
+      // A change of the page makes its styles be worked out again.
+      ComPtr<IHTMLElement> body;
+      doc->get_body(body.Out());
+      body->setAttribute(zelora::com::ComBstr(u"class"), zelora::com::ComVariant(u"again"), 0);
+      body->setAttribute(zelora::com::ComBstr(u"class"), zelora::com::ComVariant(u"once more"), 0);
+      const auto start = std::chrono::steady_clock::now();
+      zelora::html::PageDrawing described;
+      zelora::html::DescribePage(doc, HtmlDrawing::kMaxDrawnUnits, &described);
+      *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      benchmark::DoNotOptimize(described.runs.size());
+    }
+  }
+  state.counters["deep_x"] = flatSeconds > 0 ? deepSeconds / flatSeconds : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DescribeDeepPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildAndLayOut)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HighlightMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);

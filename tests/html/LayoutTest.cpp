@@ -123,4 +123,21 @@ TEST(LayoutTest, PointsFindTheElementAndTheWordUnderThem) {
   EXPECT_EQ(Get(r.Get(), &IHTMLTxtRange::get_text), u"bol");
 }
 
+// A page of more tall pictures than a LONG can measure: what follows them still lies below what comes before
+// them (not at a wrapped, negative place), and scrolling to it brings it into the window.
+TEST(LayoutTest, APageTallerThanCoordinatesReachStaysInOrder) {
+  std::string html = "<p id=before>before</p>";
+  for (int i = 0; i < 22000; ++i) html += "<img width=800 height=100000>";
+  ComPtr<IHTMLDocument2> doc = Parse(html + "<p id=after>after</p>");
+  const LONG before = Prop(ById(doc, u"before"), &IHTMLElement::get_offsetTop);
+  const LONG after = Prop(ById(doc, u"after"), &IHTMLElement::get_offsetTop);
+  EXPECT_GT(after, before);
+  EXPECT_GT(after, 1000000000);
+  EXPECT_GT(Prop(Body(doc), &IHTMLElement::get_offsetHeight), after);
+  // Brought into view, it shows in the window.
+  ById(doc, u"after")->scrollIntoView(ComVariant(true));
+  EXPECT_GE(ClientTop(ById(doc, u"after")), 0);
+  EXPECT_LT(ClientTop(ById(doc, u"after")), 600);
+}
+
 }  // namespace

@@ -72,6 +72,31 @@ TEST(ViewTest, TheDescriptionKeepsTheRenderedTextAndItsElementsPlaces) {
   EXPECT_TRUE(d.objects[1].field);
 }
 
+// A page's script can nest elements far deeper than markup may (each innerHTML of the deepest element adds its
+// own levels): the description of such a page is made, and the deepest text takes the styles from the top.
+TEST(ViewTest, ElementsNestedTwentyFourThousandDeepAreDescribed) {
+  ComPtr<IHTMLDocument2> doc = Parse("<div id=d0 style='color:#008000'></div><p>after</p>");
+  std::u16string levels;
+  for (int i = 0; i < 399; ++i) levels += u"<div>";
+  ComPtr<IHTMLElement> deepest = ById(doc, u"d0");
+  for (int i = 1; i <= 60; ++i) {
+    const std::string number = std::to_string(i);
+    const std::u16string id = u"d" + std::u16string(number.begin(), number.end());
+    ASSERT_EQ(deepest->put_innerHTML(ComBstr(levels + u"<div id=" + id + u"></div>")), S_OK);
+    deepest = ById(doc, id.c_str());
+    ASSERT_TRUE(deepest) << i;
+  }
+  ASSERT_EQ(deepest->put_innerHTML(ComBstr(u"<b id=w>deep</b>")), S_OK);
+  h::PageDrawing d;
+  ASSERT_EQ(h::DescribePage(doc.Get(), 1u << 20, &d), S_OK);
+  uint32_t s = 0, e = 0;
+  ASSERT_TRUE(h::ElementSpan(doc.Get(), Key(doc.Get(), u"w"), &s, &e));
+  EXPECT_EQ(d.text.substr(s, e - s), u"deep");
+  ASSERT_TRUE(StyleAt(d, s));
+  EXPECT_TRUE(StyleAt(d, s)->bold);
+  EXPECT_EQ(StyleAt(d, s)->color, u"#008000");
+}
+
 // Spans are kept short where they can be: lengths about 64K units and beyond keep their true ends, for the
 // long element and the text around it.
 TEST(ViewTest, ElementSpansKeepTheirEndsAroundAndBeyond64KUnits) {

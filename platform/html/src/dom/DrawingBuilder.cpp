@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Document.h"
 #include "StyleSheet.h"
@@ -206,6 +207,21 @@ class DrawingBuilder {
   uint32_t StyleOf(NodeId e) {
     auto it = styleOf_.find(e);
     if (it != styleOf_.end()) return it->second;
+    // Each style builds on its parent's: the elements above e whose styles are not known yet are styled from
+    // the top down, so that no depth of page (a script can nest elements without end) runs the stack out.
+    std::vector<NodeId> unstyled{e};
+    for (NodeId x = e; x != body_;) {
+      x = StyleParent(x);
+      if (styleOf_.count(x)) break;
+      unstyled.push_back(x);
+    }
+    uint32_t style = 0;
+    for (auto x = unstyled.rbegin(); x != unstyled.rend(); ++x) style = StyleBelowParent(*x);
+    return style;
+  }
+
+  // The style of e, whose parent's style is known.
+  uint32_t StyleBelowParent(NodeId e) {
     DrawStyle s;
     if (e != body_) {
       s = styles_[StyleOf(StyleParent(e))];

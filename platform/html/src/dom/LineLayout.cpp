@@ -1,6 +1,7 @@
 #include "LineLayout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Document.h"
 #include "Out.h"
@@ -20,6 +21,12 @@ bool IsBlockBox(const Tree& t, NodeId e) {
   return tag == kTagBODY || tag == kTagHTML ||
          (tag < Names::TagCount() && Names::Tag(tag).whitespaceBoundary && tag != kTagBR);
 }
+
+// Where the page's coordinates stop growing: a page of a great many tall objects or of one endless word lies
+// further down or right than a LONG reaches, and its later lines all start here instead of at a wrapped,
+// negative place. Half the range keeps a box's far edge (its start plus its size) in range too.
+constexpr long long kFarthest = std::numeric_limits<LONG>::max() / 2;
+LONG Capped(long long v) { return static_cast<LONG>(std::min(v, kFarthest)); }
 
 LONG Scaled(LONG v, LONG zoom) { return std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(v) * zoom / 100)); }
 
@@ -57,14 +64,15 @@ void LineLayout::Update() {
   lines_.clear();
   x_.assign(n + 1, 0);
   unitWidth_.assign(n, 0);
-  LONG x = 0, top = 0, lineHeight = cellHeight_;
+  long long x = 0, top = 0;
+  LONG lineHeight = cellHeight_;
   lines_.push_back(Line{0, 0, cellHeight_});
   auto newLine = [&](uint32_t pos) {
     lines_.back().height = lineHeight;
     top += lineHeight;
     lineHeight = cellHeight_;
     x = 0;
-    lines_.push_back(Line{pos, top, cellHeight_});
+    lines_.push_back(Line{pos, Capped(top), cellHeight_});
   };
   int widthAttr = t.FindAttrId(u"width"), heightAttr = t.FindAttrId(u"height");
   size_t nextObject = 0;
@@ -81,7 +89,7 @@ void LineLayout::Update() {
         oh = AttrSize(t, e, heightAttr, oh, zoom);
       }
       if (x > 0 && x + ow > width_) newLine(pos);
-      x_[pos] = x;
+      x_[pos] = Capped(x);
       unitWidth_[pos] = ow;
       x += ow;
       lineHeight = std::max(lineHeight, oh);
@@ -89,14 +97,14 @@ void LineLayout::Update() {
       continue;
     }
     if (c == u'\r' && pos + 1 < n && raw[pos + 1] == u'\n') {
-      x_[pos] = x_[pos + 1] = x;
+      x_[pos] = x_[pos + 1] = Capped(x);
       ++pos;
       newLine(pos + 1);
       inWord = false;
       continue;
     }
     if (c == u'\n' || c == u'\r') {
-      x_[pos] = x;
+      x_[pos] = Capped(x);
       newLine(pos + 1);
       inWord = false;
       continue;
@@ -109,15 +117,15 @@ void LineLayout::Update() {
       while (end < n && !IsLineSpace(raw[end]) && raw[end] != u'\r' && raw[end] != u'\n' &&
              !(nextObject < objects.size() && objects[nextObject] == end))
         ++end;
-      if (x > 0 && x + static_cast<LONG>(end - pos) * cellWidth_ > width_) newLine(pos);
+      if (x > 0 && x + static_cast<long long>(end - pos) * cellWidth_ > width_) newLine(pos);
     }
-    x_[pos] = x;
+    x_[pos] = Capped(x);
     unitWidth_[pos] = cellWidth_;
     x += cellWidth_;
   }
-  x_[n] = x;
+  x_[n] = Capped(x);
   lines_.back().height = lineHeight;
-  contentHeight_ = n == 0 ? 0 : top + lineHeight;
+  contentHeight_ = n == 0 ? 0 : lines_.back().top + lineHeight;
   Clamp();
 }
 

@@ -138,6 +138,7 @@ void StyleEngine::Refresh() {
   selectsSiblings_ = false;
   ancestorsNeeded_.assign(sheets_.size(), {});
   namesPath_.clear();
+  namesAt_.clear();
   for (uint32_t si = 0; si < sheets_.size(); ++si) {
     const auto& rules = sheets_[si]->css.rules;
     for (uint32_t ri = 0; ri < rules.size(); ++ri) {

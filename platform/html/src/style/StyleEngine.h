@@ -201,8 +201,10 @@ class StyleEngine {
   // The names above each element of the last path asked for, from the root down: elements are styled mostly
   // in document order, so the next element shares most of it.
   std::vector<std::pair<NodeId, AncestorNames>> namesPath_;
+  std::unordered_map<NodeId, size_t> namesAt_;  // where an element stands on namesPath_, while it does
   std::vector<NodeId> chain_;
   uint64_t namesVersion_ = 0;
+  uint64_t namesTreeVersion_ = 0;
   uint64_t cacheVersion_ = 0;
   uint64_t generation_ = 1;                      // moves on each time the cached styles are forgotten
   std::deque<InheritedValues> inheritedValues_;  // by property asked, a few (a deque: they stay where they are)

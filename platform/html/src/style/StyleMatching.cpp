@@ -90,22 +90,35 @@ void StyleEngine::AddNames(NodeId e, AncestorNames* names) const {
 
 const StyleEngine::AncestorNames& StyleEngine::AncestorsOf(NodeId e, uint64_t version) {
   static const AncestorNames kNone;
-  if (namesVersion_ != version) {
+  // The path kept from the root down is that of the element asked about before, in the tree as it stands: the
+  // climb from this one stops at the nearest of its ancestors on that path, so that the elements of a page
+  // asked about in order cost a short climb each, however deep the page (a script can nest elements without
+  // end).
+  if (namesVersion_ != version || namesTreeVersion_ != tree_->Version()) {
     namesPath_.clear();
+    namesAt_.clear();
     namesVersion_ = version;
+    namesTreeVersion_ = tree_->Version();
   }
   chain_.clear();
-  for (NodeId p = (*tree_)[e].parent; p != kNoNode && tree_->IsElement(p); p = (*tree_)[p].parent) chain_.push_back(p);
-  std::reverse(chain_.begin(), chain_.end());
   size_t shared = 0;
-  while (shared < namesPath_.size() && shared < chain_.size() && namesPath_[shared].first == chain_[shared]) ++shared;
-  namesPath_.resize(shared);
-  for (size_t k = shared; k < chain_.size(); ++k) {
-    AncestorNames names = k ? namesPath_[k - 1].second : AncestorNames();
-    AddNames(chain_[k], &names);
-    namesPath_.emplace_back(chain_[k], names);
+  for (NodeId p = (*tree_)[e].parent; p != kNoNode && tree_->IsElement(p); p = (*tree_)[p].parent) {
+    auto at = namesAt_.find(p);
+    if (at != namesAt_.end() && at->second < namesPath_.size() && namesPath_[at->second].first == p) {
+      shared = at->second + 1;
+      break;
+    }
+    chain_.push_back(p);
   }
-  return chain_.empty() ? kNone : namesPath_.back().second;
+  std::reverse(chain_.begin(), chain_.end());
+  namesPath_.resize(shared);
+  for (NodeId p : chain_) {
+    AncestorNames names = namesPath_.empty() ? AncestorNames() : namesPath_.back().second;
+    AddNames(p, &names);
+    namesAt_[p] = namesPath_.size();
+    namesPath_.emplace_back(p, names);
+  }
+  return namesPath_.empty() ? kNone : namesPath_.back().second;
 }
 
 bool StyleEngine::CompoundMatches(const Compound& c, NodeId e) const {
