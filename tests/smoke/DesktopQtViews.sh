@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
-# session bus, under a window manager: a list taking the focus is named with its chosen item; a tree's rows are
-# read with their columns and levels, Right and Left say a row expanded and collapsed; a table's moves along a
-# row read the cell reached with its column's name, its other moves the row reached; in a Qt editor Up and Down
-# read the line they come to. Skipped (exit 77) without
-# xvfb-run or dbus-run-session.
+# session bus, under a window manager: a list taking the focus is named with its chosen item, a table with the row
+# of its current cell; a tree's rows are read with their columns and levels, Right and Left say a row expanded
+# and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
+# row reached; in a Qt editor Up and Down read the line they come to. Skipped (exit 77) without xvfb-run or
+# dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -50,8 +50,9 @@ hears Left "Europe, Kind: Continent level 1 expanded" "Left in a Qt tree's branc
 hears Left "Europe, Kind: Continent level 1 collapsed" "Left on a Qt tree's row did not say it was collapsed"
 views_done
 
-# A table: Up and Down read the row reached whole, Right and Left the cell reached alone after its column's name.
-views_on table "Qt views Sizes list" "a Qt table was not read as it took the focus"
+# A table: named, with the row of its current cell, as the focus comes in (Qt selects the cell, not its row); Up
+# and Down read the row reached whole, Right and Left the cell reached alone after its column's name.
+views_on table "Qt views Sizes alpha, Size: 1" "a Qt table was not read with its current row as it took the focus"
 hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
 hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
 hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"

@@ -69,9 +69,12 @@ bool IsItemList(AtspiAccessible* a) {
   return role == ATSPI_ROLE_LIST || role == ATSPI_ROLE_LIST_BOX;
 }
 
-// A list's first selected item (or row), or -1.
+// A list's first selected item (or row; a table with none selected, the row of its current cell), or -1.
 int FirstSelected(AtspiAccessible* list) {
-  if (IsRowTable(list)) return FirstSelectedRow(list);
+  if (IsRowTable(list)) {
+    const int row = FirstSelectedRow(list);
+    return row >= 0 ? row : CurrentCellRow(list);
+  }
   AtspiSelection* selection = atspi_accessible_get_selection_iface(list);
   if (!selection) return FirstSelectedRow(list);  // Qt's list tells its selection as a table of one column
   AtspiAccessible* item = atspi_selection_get_n_selected_children(selection, nullptr) > 0
