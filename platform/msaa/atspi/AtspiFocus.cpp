@@ -17,7 +17,8 @@ constexpr LONG kArrowsWidth = 16;
 // How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
 constexpr int kComboPartDepth = 3;
 // After Left or Right in a tree that tells no expanding of its rows (Space on a list's item that tells no
-// checking): the first look at the focused row, and how many are made, each waiting twice as long as the one before (a busy program does the key late).
+// checking): the first look at the focused row, and how many are made, each waiting twice as long as the one
+// before (a busy program does the key late).
 constexpr guint kUntoldExpansionMs = 50;
 constexpr int kExpansionLooks = 6;
 constexpr LONG kExpansionStates = STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED;

@@ -350,7 +350,8 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   if (!a) return E_INVALIDARG;
   const AtspiRole role = RoleOf(a);
   // An item of a list that the user checks and unchecks (Qt's check items) is read as the check box it is.
-  const bool checks = role == ATSPI_ROLE_LIST_ITEM && (bridge_->ChecksItems(object_) || HasState(a, ATSPI_STATE_CHECKED));
+  const bool checks =
+      role == ATSPI_ROLE_LIST_ITEM && (bridge_->ChecksItems(object_) || HasState(a, ATSPI_STATE_CHECKED));
   out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : RoleFromAtspi(role);
   g_object_unref(a);
   return S_OK;
