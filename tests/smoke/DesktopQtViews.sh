@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
-# session bus, under a window manager: a list taking the focus is named with its chosen item; a tree's rows are
-# read with their columns and levels, Right and Left say a row expanded and collapsed; a table's moves along a
-# row read the cell reached with its column's name, its other moves the row reached; in a Qt editor Up and Down
-# read the line they come to. Skipped (exit 77) without
-# xvfb-run or dbus-run-session.
+# session bus, under a window manager: a list taking the focus is named with its chosen item, a table with the row
+# of its current cell, a tab bar with its tab; a list's check items are read as check boxes, checked and
+# unchecked with Space; a tree's rows are read with their columns and levels, Right and Left say a row expanded
+# and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
+# row reached; in a Qt editor Up and Down read the line they come to. Skipped (exit 77) without xvfb-run or
+# dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -38,6 +39,15 @@ views_done() {
 # A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
 views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
 hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
+# A list of check items, one of them checked: its items are read as check boxes, Space says the item's new state,
+# which Qt does not tell.
+hears Tab "Cheese check box not checked" "a Qt list of check items was not read with its item's state"
+hears space "Cheese check box checked" "Space on a Qt list's check item did not say it was checked"
+hears Down "Olives check box checked" "Down in a Qt list of check items did not say the item's state"
+hears space "Olives check box not checked" "Space on a Qt list's checked item did not say it was unchecked"
+# The tab bar: the tab chosen as it takes the focus, as a move along it reads the tab it comes to.
+hears "shift+Tab shift+Tab" "Lists page tab" "a Qt tab bar taking the focus was not read with its tab"
+hears Right "Tree page tab" "Right on a Qt tab bar did not say the tab it came to"
 views_done
 
 # A tree: its rows with their columns and levels; Right and Left, which Qt does not tell of, say the row expanded
@@ -50,8 +60,9 @@ hears Left "Europe, Kind: Continent level 1 expanded" "Left in a Qt tree's branc
 hears Left "Europe, Kind: Continent level 1 collapsed" "Left on a Qt tree's row did not say it was collapsed"
 views_done
 
-# A table: Up and Down read the row reached whole, Right and Left the cell reached alone after its column's name.
-views_on table "Qt views Sizes list" "a Qt table was not read as it took the focus"
+# A table: named, with the row of its current cell, as the focus comes in (Qt selects the cell, not its row); Up
+# and Down read the row reached whole, Right and Left the cell reached alone after its column's name.
+views_on table "Qt views Sizes alpha, Size: 1" "a Qt table was not read with its current row as it took the focus"
 hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
 hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
 hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"
@@ -77,5 +88,6 @@ wait "$editor" 2>/dev/null || true
 
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop Qt views: a list with its chosen item, a tree's rows with their columns and levels, expanded and" \
-  "collapsed, a table's cells with their columns' names, an editor's lines"
+echo "desktop Qt views: a list with its chosen item, check items checked and unchecked, a tab bar's tabs, a tree's" \
+  "rows with their columns and levels, expanded and collapsed, a table's current row and cells with their" \
+  "columns' names, an editor's lines"

@@ -1,8 +1,9 @@
 // qtviews: a Qt program that knows nothing of the window layer, its item views, value controls and standard
 // dialogs as a person meets them. The window "Qt views" holds tabs: "Lists" (a list of fruits, several of which
-// may be chosen), "Tree" (a tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns
-// Name and Size), "Values" (a combo box, an editable one, a spin box, a decimal spin box, a slider, each named by
-// its label) and "Dialogs" (one button per standard dialog: Text..., Number..., Item..., Colour..., Font..., File...,
+// may be chosen, and a list of toppings, Cheese, Olives and Onions, each checked or not, Olives alone at first),
+// "Tree" (a tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns Name and
+// Size), "Values" (a combo box, an editable one, a spin box, a decimal spin box, a slider, each named by its
+// label) and "Dialogs" (one button per standard dialog: Text..., Number..., Item..., Colour..., Font..., File...,
 // Details..., Progress..., Nested...); a menu bar (File, Edit), a tool bar and a status bar ("Ready"). The first
 // argument, if any, names the tab shown first (lists, tree, table, values, dialogs); the focus starts in its first
 // control. Each answer of a dialog and each change of a view's current item is printed on a line of its own
@@ -46,13 +47,28 @@ void Print(const char* what, const QString& value) {
 }
 
 QWidget* ListsTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
   auto* list = new QListWidget;
   list->setAccessibleName("Fruits");
   list->addItems({"Apples", "Bananas", "Cherries", "Dates", "Pears", "Plums"});
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setCurrentRow(0);
   QObject::connect(list, &QListWidget::currentTextChanged, [](const QString& text) { Print("list", text); });
-  return list;
+  auto* toppings = new QListWidget;
+  toppings->setAccessibleName("Toppings");
+  for (const char* name : {"Cheese", "Olives", "Onions"}) {
+    auto* item = new QListWidgetItem(name, toppings);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(std::strcmp(name, "Olives") ? Qt::Unchecked : Qt::Checked);
+  }
+  toppings->setCurrentRow(0);
+  QObject::connect(toppings, &QListWidget::itemChanged, [](QListWidgetItem* item) {
+    Print("topping", item->text() + (item->checkState() == Qt::Checked ? " on" : " off"));
+  });
+  layout->addWidget(list);
+  layout->addWidget(toppings);
+  return page;
 }
 
 QWidget* TreeTab() {

@@ -398,6 +398,13 @@ int AtspiBridge::FocusedRow(AtspiAccessible* list) const {
   return -1;
 }
 
+bool AtspiBridge::ChecksItems(AtspiAccessible* list) const {
+  for (auto& [top, m] : mirrors_) {
+    if (list == m.listed && m.checkItems) return true;
+  }
+  return false;
+}
+
 LONG AtspiBridge::EventChild(AtspiAccessible* object) {
   auto known = eventIds_.find(object);
   if (known != eventIds_.end()) return known->second;
@@ -728,6 +735,9 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
       selections_.clear();
       if (vk == VK_LEFT || vk == VK_RIGHT) LookForExpansion();
+      break;
+    case VK_SPACE:
+      LookForExpansion();  // an item checked
       break;
     case VK_SHIFT:
       // A key moving the caret with Shift held selects: GTK tells the caret's move before the selection's change,

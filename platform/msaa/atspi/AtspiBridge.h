@@ -69,6 +69,9 @@ class AtspiBridge {
   bool HoldsFocus(AtspiAccessible* object) const;
   // The focused row (or item) of a list that has the focus, or -1.
   int FocusedRow(AtspiAccessible* list) const;
+  // Whether the items of the focused list are checked and unchecked by the user: Qt does not say an item can be,
+  // only that it is checked, so a list is known to hold such items once one of them is seen checked.
+  bool ChecksItems(AtspiAccessible* list) const;
   // The children of the program's containers as the mirror shows them.
   AtspiChildren& Children() { return children_; }
   // Whether the application still has a window mirrored.
@@ -113,9 +116,11 @@ class AtspiBridge {
     HWND list = nullptr;              // the window of the focused list, made anew each time the focus comes in
     AtspiAccessible* listed = nullptr;  // the list (a table, a list of items) it stands for, referenced
     int row = -1;                       // its focused row or item
-    // For a tree that tells no expanding of its rows (Qt's): whether the focused row was expanded or collapsed
-    // as it was last told (its expanded and collapsed state bits).
+    // The states of the focused row whose changes the program does not tell (`rowWatched`, 0 when none: a Qt
+    // tree's row expanded or collapsed, a Qt list's item checked), as they were last told.
+    LONG rowWatched = 0;
     LONG rowExpansion = 0;
+    bool checkItems = false;  // `listed` holds items the user checks (ChecksItems)
     AtspiAccessible* focusTarget = nullptr;  // which of text, held and listed the focus is on (no reference)
     AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
@@ -153,9 +158,10 @@ class AtspiBridge {
   // A moment after a change of the selection of the focused text that came without a move of its caret: the
   // change is told as a move of the caret, as an edit control's selection set anew is.
   static gboolean TellUntoldSelection(gpointer self);
-  // A moment after Left or Right in a tree that tells no expanding of its rows: when the focused row is no
-  // longer expanded or collapsed as it was, its change is told as the program's own would be; looked at again a
-  // few times, later each time, while the program has not yet done the key.
+  // A moment after Left or Right in a tree that tells no expanding of its rows, or Space on a list's item that
+  // tells no checking: when the focused row's watched states are no longer as they were, its change is told as
+  // the program's own would be; looked at again a few times, later each time, while the program has not yet done
+  // the key.
   static gboolean TellUntoldExpansion(gpointer self);
   void LookForExpansion();
   void Handle(const AtspiEvent& event);

@@ -16,8 +16,9 @@ namespace {
 constexpr LONG kArrowsWidth = 16;
 // How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
 constexpr int kComboPartDepth = 3;
-// After Left or Right in a tree that tells no expanding of its rows: the first look at the focused row, and how
-// many are made, each waiting twice as long as the one before (a busy program does the key late).
+// After Left or Right in a tree that tells no expanding of its rows (Space on a list's item that tells no
+// checking): the first look at the focused row, and how many are made, each waiting twice as long as the one
+// before (a busy program does the key late).
 constexpr guint kUntoldExpansionMs = 50;
 constexpr int kExpansionLooks = 6;
 constexpr LONG kExpansionStates = STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED;
@@ -69,9 +70,12 @@ bool IsItemList(AtspiAccessible* a) {
   return role == ATSPI_ROLE_LIST || role == ATSPI_ROLE_LIST_BOX;
 }
 
-// A list's first selected item (or row), or -1.
+// A list's first selected item (or row; a table with none selected, the row of its current cell), or -1.
 int FirstSelected(AtspiAccessible* list) {
-  if (IsRowTable(list)) return FirstSelectedRow(list);
+  if (IsRowTable(list)) {
+    const int row = FirstSelectedRow(list);
+    return row >= 0 ? row : CurrentCellRow(list);
+  }
   AtspiSelection* selection = atspi_accessible_get_selection_iface(list);
   if (!selection) return FirstSelectedRow(list);  // Qt's list tells its selection as a table of one column
   AtspiAccessible* item = atspi_selection_get_n_selected_children(selection, nullptr) > 0
@@ -84,8 +88,57 @@ int FirstSelected(AtspiAccessible* list) {
   return index;
 }
 
+// The chosen tab of a tab bar (a new reference), or null. Qt tells the focus of the bar, not of its tab, as the
+// bar takes the focus, and marks its current tab focused rather than selected; the bar's tabs are few.
+constexpr int kMaxTabs = 64;
+AtspiAccessible* ChosenTab(AtspiAccessible* bar) {
+  if (RoleOf(bar) != ATSPI_ROLE_PAGE_TAB_LIST) return nullptr;
+  const gint tabs = std::min<gint>(atspi_accessible_get_child_count(bar, nullptr), kMaxTabs);
+  for (gint i = 0; i < tabs; ++i) {
+    AtspiAccessible* tab = atspi_accessible_get_child_at_index(bar, i, nullptr);
+    if (!tab) continue;
+    if (RoleOf(tab) == ATSPI_ROLE_PAGE_TAB &&
+        (HasState(tab, ATSPI_STATE_SELECTED) || HasState(tab, ATSPI_STATE_FOCUSED)))
+      return tab;
+    g_object_unref(tab);
+  }
+  return nullptr;
+}
+
 // Qt tells no row of its trees expanded or collapsed.
 bool TellsNoExpansion(AtspiAccessible* list) { return list && RoleOf(list) == ATSPI_ROLE_TREE; }
+
+// The states of a list's row (or item) whose changes the program keeps to itself, or 0; `now` is given them as
+// they stand. Qt tells no row of its trees expanded or collapsed, nor an item of its lists checked.
+LONG UntoldStates(AtspiAccessible* list, int row, LONG* now) {
+  *now = 0;
+  if (!list || row < 0) return 0;
+  if (TellsNoExpansion(list)) {
+    *now = RowState(list, row) & kExpansionStates;
+    return *now ? kExpansionStates : 0;  // a row with nothing below it is neither
+  }
+  if (!IsItemList(list)) return 0;
+  AtspiAccessible* item = atspi_accessible_get_child_at_index(list, row, nullptr);
+  if (!item) return 0;
+  *now = StateOf(item) & STATE_SYSTEM_CHECKED;
+  g_object_unref(item);
+  return STATE_SYSTEM_CHECKED;
+}
+
+// Whether one of the first items of a list is checked.
+constexpr int kMaxCheckedLook = 64;
+bool HasCheckedItem(AtspiAccessible* list) {
+  if (!IsItemList(list)) return false;
+  const gint items = std::min<gint>(atspi_accessible_get_child_count(list, nullptr), kMaxCheckedLook);
+  for (gint i = 0; i < items; ++i) {
+    AtspiAccessible* item = atspi_accessible_get_child_at_index(list, i, nullptr);
+    if (!item) continue;
+    const bool checked = HasState(item, ATSPI_STATE_CHECKED);
+    g_object_unref(item);
+    if (checked) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -127,6 +180,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
   } else if (AtspiAccessible* combo = ComboOfPart(object)) {
     HoldControl(m, combo);
     g_object_unref(combo);
+  } else if (AtspiAccessible* tab = ChosenTab(object)) {
+    HoldControl(m, tab);  // read as the tab a move along the bar reads
+    g_object_unref(tab);
   } else {
     HoldControl(m, object);
   }
@@ -185,6 +241,7 @@ void AtspiBridge::HoldList(Mirror& m, AtspiAccessible* list, int row) {
   if (m.list) DestroyWindow(m.list);
   if (m.listed) g_object_unref(m.listed);
   m.listed = Ref(list);
+  m.checkItems = HasCheckedItem(list);
   m.focusTarget = list;
   objects_.erase(list);  // its object now lives in the list's window
   m.list = MakeChild(kListClass, m.hwnd);
@@ -196,7 +253,7 @@ void AtspiBridge::HoldList(Mirror& m, AtspiAccessible* list, int row) {
 
 void AtspiBridge::FocusRow(Mirror& m, int row) {
   m.row = row;
-  m.rowExpansion = row >= 0 && TellsNoExpansion(m.listed) ? RowState(m.listed, row) & kExpansionStates : 0;
+  m.rowWatched = UntoldStates(m.listed, row, &m.rowExpansion);
   NotifyWinEvent(EVENT_OBJECT_FOCUS, m.list, OBJID_CLIENT, row >= 0 ? row + 1 : CHILDID_SELF);
 }
 
@@ -280,7 +337,7 @@ void AtspiBridge::LookForExpansion() {
   if (expansionCheck_) g_source_remove(expansionCheck_);
   expansionCheck_ = 0;
   for (auto& [top, m] : mirrors_) {
-    if (m.rowExpansion == 0 || m.listed != m.focusTarget || !m.list || GetFocus() != m.list) continue;
+    if (m.rowWatched == 0 || m.listed != m.focusTarget || !m.list || GetFocus() != m.list) continue;
     expansionLooks_ = kExpansionLooks;
     expansionCheck_ = g_timeout_add(kUntoldExpansionMs, TellUntoldExpansion, this);
     return;
@@ -292,13 +349,15 @@ gboolean AtspiBridge::TellUntoldExpansion(gpointer self) {
   bridge->expansionCheck_ = 0;
   bool waiting = false;
   for (auto& [top, m] : bridge->mirrors_) {
-    if (m.rowExpansion == 0 || m.listed != m.focusTarget || !m.list || m.row < 0 || GetFocus() != m.list) continue;
-    const LONG expansion = RowState(m.listed, m.row) & kExpansionStates;
+    if (m.rowWatched == 0 || m.listed != m.focusTarget || !m.list || m.row < 0 || GetFocus() != m.list) continue;
+    LONG expansion = 0;
+    if (UntoldStates(m.listed, m.row, &expansion) != m.rowWatched) continue;
     if (expansion == m.rowExpansion) {
       waiting = true;
       continue;
     }
     m.rowExpansion = expansion;
+    if (m.rowWatched == STATE_SYSTEM_CHECKED) m.checkItems = true;
     NotifyWinEvent(EVENT_OBJECT_STATECHANGE, m.list, OBJID_CLIENT, m.row + 1);
   }
   if (waiting && --bridge->expansionLooks_ > 0) {

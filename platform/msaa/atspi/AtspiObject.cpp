@@ -348,7 +348,11 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
-  out->lVal = RoleFromAtspi(RoleOf(a));
+  const AtspiRole role = RoleOf(a);
+  // An item of a list that the user checks and unchecks (Qt's check items) is read as the check box it is.
+  const bool checks =
+      role == ATSPI_ROLE_LIST_ITEM && (bridge_->ChecksItems(object_) || HasState(a, ATSPI_STATE_CHECKED));
+  out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : RoleFromAtspi(role);
   g_object_unref(a);
   return S_OK;
 }

@@ -15,6 +15,8 @@ constexpr int kMaxColumns = 32;
 constexpr int kMaxTreeLevel = 64;
 // Rows looked at above a row of a Qt tree for those it lies below.
 constexpr int kMaxIndentRows = 500;
+// Cells looked at for a table's current cell, row after row from the first: each is a call into the program.
+constexpr int kMaxCurrentCells = 512;
 
 struct Table {
   explicit Table(AtspiAccessible* a) : iface(atspi_accessible_get_table_iface(a)) {}
@@ -199,6 +201,24 @@ int FirstSelectedRow(AtspiAccessible* a) {
   const int row = rows && rows->len > 0 ? g_array_index(rows, gint, 0) : -1;
   if (rows) g_array_free(rows, TRUE);
   return row;
+}
+
+int CurrentCellRow(AtspiAccessible* a) {
+  Table table(a);
+  if (!table.iface) return -1;
+  const int rows = std::max(0, static_cast<int>(atspi_table_get_n_rows(table.iface, nullptr)));
+  const int columns = Columns(table.iface);
+  int budget = kMaxCurrentCells;
+  for (int row = 0; row < rows && budget > 0; ++row) {
+    for (int column = 0; column < columns && budget > 0; ++column, --budget) {
+      AtspiAccessible* cell = atspi_table_get_accessible_at(table.iface, row, column, nullptr);
+      if (!cell) continue;
+      const bool current = HasState(cell, ATSPI_STATE_FOCUSED);
+      g_object_unref(cell);
+      if (current) return row;
+    }
+  }
+  return -1;
 }
 
 std::u16string RowName(AtspiAccessible* a, int row) {

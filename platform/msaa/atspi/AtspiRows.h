@@ -29,6 +29,9 @@ int ColumnOfCell(AtspiAccessible* table, AtspiAccessible* cell);
 std::u16string CellReading(AtspiAccessible* table, AtspiAccessible* cell);
 // The first selected row, or -1.
 int FirstSelectedRow(AtspiAccessible* table);
+// The row of the table's current cell (the one its focus stands on while the table has it), or -1. A table whose
+// cells are chosen one by one (Qt's) has no row selected.
+int CurrentCellRow(AtspiAccessible* table);
 
 std::u16string RowName(AtspiAccessible* table, int row);
 // ", Size: 2 KB, Kind: text" for a row whose name is its first column; empty for a table of one column.
