@@ -171,6 +171,11 @@ HRESULT BrowserCore::GoHistory(int delta) {
   return S_OK;
 }
 
+HRESULT BrowserCore::HistoryFromPage(int delta) {
+  if (shutdown_ || unloading_ > 0 || delta == 0 || UserLoadWithin(top_)) return S_OK;
+  return GoHistory(delta);
+}
+
 HRESULT BrowserCore::GoHome() {
   NavigateArgs args;
   args.url = ReadInternetOptions().homePage;

@@ -38,6 +38,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
     std::vector<std::string> headers;
     std::string referrer;
     bool fromPage = false;  // the page's script asked for it (not the user, a link they activated or the host)
+    bool forUser = false;   // ... in a handler of what the user did (ScriptHost::UserAction)
   };
 
   explicit BrowserCore(const BrowserOptions& options);
@@ -81,7 +82,13 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // is not itself local, and for a local file outside a local page's folder into one of its frames; ignored
   // while the page is being left (its onunload), and when its script asks while a load the user asked for
   // is under way there.
+  // A page whose script sends its user on by itself (not in a handler of what they did) leaves no entry of its
+  // own in the history: Back from where it sent them goes to the page before it.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
+  // history.back, forward and go of a page's script: ignored as NavigateFromPage ignores a navigation.
+  HRESULT HistoryFromPage(int delta);
+  // The frame a link's target names from `from`; null for a new window.
+  std::shared_ptr<Frame> FindTarget(const std::shared_ptr<Frame>& from, const std::u16string& name);
   void RecordScript(ScriptRecord record);
   // The page of the frame may have gained, lost or retargeted a frame element (its script changed it): the
   // frames are brought in line with the elements from the inbox, out of the script's call.
@@ -121,7 +128,6 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
                            const LoadRequest& request);
   void FireFrameEvent(DISPID id, const Frame& frame, const std::u16string& url);
 
-  std::shared_ptr<Frame> FindTarget(const std::shared_ptr<Frame>& from, const std::u16string& name);
   std::shared_ptr<Frame> FindByName(const std::shared_ptr<Frame>& frame, const std::u16string& name);
   HRESULT OpenNewWindow(const std::u16string& url, const NavigateArgs& args);
   void NavigateInPage(const std::shared_ptr<Frame>& frame, const std::u16string& url, LONG flags);

@@ -71,6 +71,9 @@ class PageSite final : public PageHost {
   HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID) override;
   HRESULT ClearInterval(LONG timerID) override;
   HRESULT Navigate(std::u16string_view url) override;
+  HRESULT OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened) override;
+  HRESULT Replace(std::u16string_view url) override;
+  HRESULT GoHistory(LONG delta) override;
   HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result) override;
   bool ViewportSize(LONG* width, LONG* height) override;
   LONG ZoomPercent() override;
