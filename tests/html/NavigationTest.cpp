@@ -790,3 +790,25 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
   ASSERT_TRUE(Wait(b.Get()));
   EXPECT_EQ(Title(b.Get()), u"on");
 }
+
+// A page that is slow to come is told to be loading once a second (the host's load cue sounds with it) until
+// its load ends, here by Stop.
+TEST_F(NavigationTest, ASlowPageIsToldToBeLoadingUntilItsLoadEnds) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EventLog log(b.Get());
+  zelora::win::user::SetClockForTesting(TestNow);
+  ASSERT_EQ(Start(b.Get(), At("/hang")), S_OK);
+  for (int second = 1; second <= 2; ++second) {
+    gNow += 1000;
+    zelora::test::DispatchPending();
+    EXPECT_EQ(log.Count(DISPID_STATUSTEXTCHANGE), second);
+  }
+  EXPECT_EQ(log.Find(DISPID_STATUSTEXTCHANGE)->text, u"Opening page " + At("/hang"));
+  ASSERT_EQ(b->Stop(), S_OK);
+  log.Clear();
+  gNow += 3000;
+  zelora::test::DispatchPending();
+  zelora::win::user::SetClockForTesting(nullptr);
+  EXPECT_EQ(log.Count(DISPID_STATUSTEXTCHANGE), 0);
+}

@@ -109,6 +109,11 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
+  // Once a second while a page loads: StatusTextChange with the address that loads, as a control whose page
+  // comes in part by part tells what it receives, so that a host hears that the load goes on however slowly the
+  // page comes; the ticks end with the load.
+  void OnLoadingTick();
+  static constexpr UINT kLoadingTickMs = 1000;
   // A command of the control's context menus (the SHDOCLC bundle's menu 24641), chosen for the innermost
   // active element; unknown ids do nothing.
   void RunMenuCommand(UINT id);
@@ -208,6 +213,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::deque<ScriptRecord> scripts_;
   std::shared_ptr<ScriptHost> script_;
   bool shutdown_ = false;
+  std::u16string loadingUrl_;  // the address of the latest load begun, which the loading ticks tell
   int unloading_ = 0;  // onunload handlers are running (what they ask to navigate is ignored)
 
   std::mutex inboxMutex_;

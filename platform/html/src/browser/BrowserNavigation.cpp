@@ -248,6 +248,8 @@ void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request
   navigations_[nav->id] = nav;
   rounds_.push_back(round);
   round->downloadBegun = true;
+  loadingUrl_ = nav->request.url;
+  if (window_) SetTimer(window_, PageWindow::kLoadingTimer, kLoadingTickMs, nullptr);
   Fire(DISPID_DOWNLOADBEGIN, {});
   if (nav->ended || shutdown_) return;
   StartLoad(nav);
