@@ -778,6 +778,26 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
     EXPECT_EQ(Title(b.Get()), u"Main");
   }
 
+  // Sent on by a list's change handler that the reader calls by its name once the user chose an option (as
+  // markup, or as a function the page's script set): an entry of its own, which Back returns to.
+  for (const std::string& handler : {std::string("<select id=s onchange=\"location = '" + second + "'\">"),
+                                     "<select id=s></select><script>document.getElementById('s').onchange = "
+                                     "function () { location = '" + second + "'; }</script>"}) {
+    SCOPED_TRACE(handler);
+    ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title>" + handler)));
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(u"onchange");
+    ComPtr<IDispatch> list = As<IDispatch>(ElementIn(b.Get(), u"s").Get());
+    ASSERT_EQ(list->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(list->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Second");
+    ASSERT_EQ(b->GoBack(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"on");
+  }
+
   // Sent on by the user's click: an entry; the page's history.back() returns to it.
   ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title><a id=go href='#' onclick=\"location = '" + second +
                                          "'\">go</a>")));

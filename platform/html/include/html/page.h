@@ -72,6 +72,9 @@ class PageHost {
   virtual void ScrollIntoView(IHTMLElement* element, bool alignToTop);
   // Calls an event handler given as markup text (element.onchange() on an "onchange" attribute).
   virtual HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script);
+  // Runs what the host does for its user in the page's script (an element's handler called by its name from
+  // outside the script): the script may then do what only the user's own action allows (open a window).
+  virtual HRESULT ForUser(const std::function<HRESULT()>& run);
   // The function object of a handler given as markup text (what the element's on... property reads).
   virtual HRESULT CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
                                  IDispatch** function);

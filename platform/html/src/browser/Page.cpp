@@ -27,6 +27,7 @@ void PageHost::Focus(IHTMLElement*) {}
 void PageHost::Blur(IHTMLElement*) {}
 void PageHost::ScrollIntoView(IHTMLElement*, bool) {}
 HRESULT PageHost::InvokeHandler(IHTMLElement*, std::u16string_view, std::u16string_view) { return S_OK; }
+HRESULT PageHost::ForUser(const std::function<HRESULT()>& run) { return run(); }
 HRESULT PageHost::Navigate(std::u16string_view) { return E_NOTIMPL; }
 HRESULT PageHost::OpenWindow(std::u16string_view, std::u16string_view, bool* opened) {
   if (opened) *opened = false;

@@ -577,6 +577,12 @@ HRESULT PageSite::Navigate(std::u16string_view url) {
   return core->NavigateFromPage(frame, std::move(args));
 }
 
+HRESULT PageSite::ForUser(const std::function<HRESULT()>& run) {
+  html::Document* d = nullptr;
+  ScriptHost::UserAction forUser(Script(&d));
+  return run();
+}
+
 HRESULT PageSite::OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened) {
   if (opened) *opened = false;
   std::shared_ptr<BrowserCore> core = core_.lock();
