@@ -1,5 +1,6 @@
-// The browser control over http: pages with frames from a local server, links followed by click(), history,
-// forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
+// The browser control over http: pages with frames from a local server, links followed by click(), history (and
+// what a page's script adds to it or opens), forms submitted with each encoding, redirects, cookies, and loads
+// that fail, never end or come slowly.
 #include <dlfcn.h>
 #include <unistd.h>
 

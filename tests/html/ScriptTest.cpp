@@ -1,5 +1,6 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
-// scripts, window.onerror, timers, location, and the limits that end a runaway or hostile script.
+// scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
+// hostile script.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
