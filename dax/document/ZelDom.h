@@ -160,7 +160,7 @@ class CZelDom : public IUnknown {
   // (`passed`) gives the walk its positions and what it found there (block boundaries, renderability).
   IDispatch* CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems,
                           const CLongRunBreaker* passed = nullptr);
-  IDispatch* RenderCurrentItem();
+  IDispatch* RenderCurrentItem(const CNodeSelector* listEnd = nullptr);
   IDispatch* MakeTextPacket(const CNodeSelector& position, const CDaxString& text);
   bool HasRenderable(const CNodeSelector& position, DAXCTX context);
   IDispatch* RenderAllPhrases(const CNodeSelector& position, DAXCTX context);

@@ -100,9 +100,18 @@ IDispatch* CZelDom::RenderJump(long direction, long unit) {
 }
 
 IDispatch* CZelDom::JumpItem(long direction) {
+  // From the end of a list box that shows its options on to the words after it: they are read without the end.
+  const CNodeSelector from = GetPOR();
+  bool fromOpenList = false;
+  if (direction == DAXNAV_NEXT && from.IsAtEnd() && from.GetTagEnum() == DAX_SELECT) {
+    CNodeSelector list(from);
+    list.SetAtEnd(false);
+    CNodeProxy proxy(list);
+    fromOpenList = proxy.IsAllowShowChildren();
+  }
   CNodeSelector landed;
   JumpByTable(DAXUNIT_ITEM, direction, landed);
-  return RenderCurrentItem();
+  return RenderCurrentItem(fromOpenList ? &from : nullptr);
 }
 
 IDispatch* CZelDom::JumpBlock(long direction) {

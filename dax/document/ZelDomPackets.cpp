@@ -135,11 +135,14 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
   return static_cast<IDaxPacketCollection*>(collection.Detach());
 }
 
-IDispatch* CZelDom::RenderCurrentItem() {
+IDispatch* CZelDom::RenderCurrentItem(const CNodeSelector* listEnd) {
   const CNodeSelector por = GetPOR();
   CZelTreeWalker start(por);
   while (!start.IsBlockBoundary())
     if (!start.MovePrev()) DAX_THROW_HERE();
+  // An item that begins where a list box that showed its options ended (the item after the list's end) is what
+  // follows that end.
+  if (listEnd && start.IsEqual(*listEnd) && !start.IsEqual(por)) start.MoveNext();
   CZelTreeWalker end(por);
   if (end.GetTagEnum() != DAX_SELECT) MoveToItemEnd(end);
   if (start.GetTagEnum() == DAX_LABEL && start.IsRenderable(0)) {

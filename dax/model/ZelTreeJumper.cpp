@@ -79,7 +79,6 @@ DAX_JUMP(JumpLastHeading, FindLast(&CZelTreeJumper::IsHeading), 10)
 DAX_JUMP(JumpFirstItem, FindFirst(&CZelTreeJumper::IsBlockBoundary, kStartsOnly), 10)
 DAX_JUMP(JumpPrevItem, FindPrev(&CZelTreeJumper::IsBlockBoundary), 7)
 DAX_JUMP(JumpCurrentItem, FindCurrent(&CZelTreeJumper::IsBlockBoundary), 10)
-DAX_JUMP(JumpNextItem, FindNext(&CZelTreeJumper::IsBlockBoundary, kEnds), 6)
 DAX_JUMP(JumpLastItem, FindLast(&CZelTreeJumper::IsBlockBoundary), 10)
 DAX_JUMP(JumpCurrentLink, FindEnclosing(&CZelTreeJumper::IsInteractiveTag), 2)
 DAX_JUMP(JumpLastLink, FindLastNested(&CZelTreeJumper::IsInteractiveTag), 10)
@@ -97,6 +96,22 @@ DAX_JUMP(JumpCurrentFormControl, FindEnclosing(&CZelTreeJumper::IsFormElement), 
 DAX_JUMP(JumpLastFormControl, FindLastNested(&CZelTreeJumper::IsFormElement), 10)
 
 #undef DAX_JUMP
+
+// The end of a list box that shows its options closes the options' items, not the item the list stands in: the
+// next item from there is what follows the list up to the next boundary ("end of list box", then the words
+// after the list on its line), and only without such words the item after.
+void CZelTreeJumper::JumpNextItem() {
+  const CNodeSelector saved(*this);
+  if (atEnd_ && GetTagEnum() == DAX_SELECT && HasChildren() && !IsClosedSelect()) {
+    CZelTreeJumper after(*this);
+    if (after.MoveNext() && !after.Holds(&CZelTreeJumper::IsBlockBoundary) &&
+        after.RenderableBeforeNextBoundary(&CZelTreeJumper::IsBlockBoundary)) {
+      Restore(after);
+      return;
+    }
+  }
+  Require(FindNext(&CZelTreeJumper::IsBlockBoundary, kEnds), 6, saved);
+}
 
 void CZelTreeJumper::JumpPrevLink() { PrevInTabSequence(&CZelTreeJumper::IsInteractiveTag); }
 void CZelTreeJumper::JumpNextLink() { NextInTabSequence(&CZelTreeJumper::IsInteractiveTag); }

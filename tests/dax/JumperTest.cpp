@@ -93,6 +93,25 @@ TEST(SelectOptions, NextAndPreviousSelectedOption) {
   EXPECT_TRUE(page.dom->GetPOR().IsEqual(page.At(u"o2")));
 }
 
+// Down through a list box that shows its options: the options, the end of the list, then the words after the list
+// on its line (not the item after them), then the next paragraph; Right from there reads on.
+TEST(SelectOptions, TheItemAfterAnOpenListsEndIsTheRestOfItsLine) {
+  Page page("<body><p id=a>before</p><p><select id=s><option>one</option><option>two</option></select> after it</p>"
+            "<p>closing</p></body>");
+  CNodeProxy list(page.At(u"s"));
+  list.EnableShowChildren(true);
+  page.dom->SetPOR(page.At(u"s"));
+  std::vector<std::string> heard;
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (const PacketRecord& r : Records(Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_ITEM)))) text += r.text;
+    heard.push_back(text);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"one<55>", "two<56>", "<61>", " after it"}));
+  EXPECT_EQ(CodeOf([&] { page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_ITEM); }), 0);
+  EXPECT_EQ(Describe(page.dom->GetPOR()), "#text");
+}
+
 TEST(DocumentFace, ReachesTheModelOnce) {
   Page page("<body style=\"color: red\"><p>text</p></body>");
   auto face = As<IDaxDocument>(page.dom->GetDocumentObject());

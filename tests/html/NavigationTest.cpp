@@ -1,5 +1,6 @@
-// The browser control over http: pages with frames from a local server, links followed by click(), history,
-// forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
+// The browser control over http: pages with frames from a local server, links followed by click(), history (and
+// what a page's script adds to it or opens), forms submitted with each encoding, redirects, cookies, and loads
+// that fail, never end or come slowly.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -8,11 +9,25 @@
 #include "testsupport/BrowserTestSupport.h"
 #include "testsupport/LocalServer.h"
 #include "win/station.h"
+#include "win/user.h"
 #include "win/text.h"
 
 using namespace zelora::test::html;
 
 namespace {
+
+uint64_t gNow = 1000;
+uint64_t TestNow() { return gNow; }
+
+// Runs the page's script on the test clock and then the timers it set that are due within a second.
+void RunWithTimers(IWebBrowser2* b, const std::u16string& code) {
+  zelora::win::user::SetClockForTesting(TestNow);
+  ComVariant result;
+  EXPECT_EQ(WindowOf(Doc(b).Get())->execScript(ComBstr(code), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  gNow += 1000;
+  zelora::test::DispatchPending();
+  zelora::win::user::SetClockForTesting(nullptr);
+}
 
 class NavigationTest : public ::testing::Test {
  protected:
@@ -703,4 +718,118 @@ TEST_F(NavigationTest, FramesShareThePageDocumentMemoryCap) {
   EXPECT_EQ(Title(b.Get()), u"Frames");
   EXPECT_EQ(log.Count(DISPID_NAVIGATEERROR), 4);
   EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+}
+
+// window.open opens what the user asked for, in a handler of their click or in a javascript: link they
+// followed; a page's script that opens one by itself (as it loads, from a timer, in the handler of a click that
+// script raised) is refused and answered null.
+TEST_F(NavigationTest, OnlyTheUsersClickOpensAWindow) {
+  ComPtr<IWebBrowser2> b = NewBrowser(), other = NewBrowser();
+  const std::string pop = "function pop() { var w = window.open('" + Narrow(Fixture("second.html")) +
+                          "', '_blank', 'width=200'); document.title = w ? 'open' : 'refused'; }";
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>a</title><script>" + pop + " pop()</script>"
+                                         "<a id=pop href='#' onclick='pop(); return false'>pop</a>"
+                                         "<a id=js href='javascript:pop()'>js</a>")));
+  EventLog log(b.Get());
+  log.newWindow = [&](const Fired&) -> IDispatch* {
+    other->AddRef();
+    return other.Get();
+  };
+  EXPECT_EQ(Title(b.Get()), u"refused");  // as the page loaded
+
+  for (const char16_t* byItself : {u"setTimeout(pop, 1)", u"setTimeout(function () { document.all.pop.click(); }, 1)"}) {
+    SCOPED_TRACE(Narrow(byItself));
+    RunWithTimers(b.Get(), u"document.title = 'a'; " + std::u16string(byItself));
+    EXPECT_EQ(Title(b.Get()), u"refused");
+  }
+  EXPECT_EQ(log.Count(DISPID_NEWWINDOW2), 0);
+
+  for (const char16_t* id : {u"pop", u"js"}) {
+    SCOPED_TRACE(Narrow(id));
+    log.Clear();
+    ASSERT_EQ(ElementIn(b.Get(), id)->click(), S_OK);
+    EXPECT_EQ(log.Count(DISPID_NEWWINDOW2), 1);
+    EXPECT_EQ(Title(b.Get()), u"open");
+    ASSERT_TRUE(Wait(other.Get()));
+    EXPECT_EQ(Title(other.Get()), u"Second");
+  }
+}
+
+// location.replace, and a page that sends its user on by itself once loaded (a timer's location = ...), leave
+// no entry of their own: two pages that send their user to each other do not fill the history, and Back
+// leaves them. What the user's click sends them to is an entry; history.back() goes back as Back does.
+TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  const std::string main = Narrow(Fixture("main.html")), second = Narrow(Fixture("second.html"));
+  for (const std::string& away : {"location.replace('" + second + "')",
+                                  "setTimeout(function () { location = '" + second + "'; }, 1)"}) {
+    SCOPED_TRACE(away);
+    ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+    ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title><a id=go href='#' onclick=\"" + away + "\">go</a>")));
+    if (away.find("replace") != std::string::npos) {
+      ASSERT_EQ(ElementIn(b.Get(), u"go")->click(), S_OK);  // replaces even in the user's click
+    } else {
+      RunWithTimers(b.Get(), zelora::win::Utf8ToWide(away));
+    }
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Second");
+    ASSERT_EQ(b->GoBack(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Main");
+  }
+
+  // Sent on by a list's change handler that the reader calls by its name once the user chose an option (as
+  // markup, or as a function the page's script set): an entry of its own, which Back returns to.
+  for (const std::string& handler : {std::string("<select id=s onchange=\"location = '" + second + "'\">"),
+                                     "<select id=s></select><script>document.getElementById('s').onchange = "
+                                     "function () { location = '" + second + "'; }</script>"}) {
+    SCOPED_TRACE(handler);
+    ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title>" + handler)));
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(u"onchange");
+    ComPtr<IDispatch> list = As<IDispatch>(ElementIn(b.Get(), u"s").Get());
+    ASSERT_EQ(list->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(list->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Second");
+    ASSERT_EQ(b->GoBack(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"on");
+  }
+
+  // Sent on by the user's click: an entry; the page's history.back() returns to it.
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>on</title><a id=go href='#' onclick=\"location = '" + second +
+                                         "'\">go</a>")));
+  ASSERT_EQ(ElementIn(b.Get(), u"go")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+  ComVariant result;
+  ASSERT_EQ(WindowOf(Doc(b.Get()).Get())->execScript(ComBstr(u"history.back()"), ComBstr(u"JavaScript"),
+                                                     result.Out()), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"on");
+}
+
+// A page that is slow to come is told to be loading once a second (the host's load cue sounds with it) until
+// its load ends, here by Stop.
+TEST_F(NavigationTest, ASlowPageIsToldToBeLoadingUntilItsLoadEnds) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EventLog log(b.Get());
+  zelora::win::user::SetClockForTesting(TestNow);
+  ASSERT_EQ(Start(b.Get(), At("/hang")), S_OK);
+  for (int second = 1; second <= 2; ++second) {
+    gNow += 1000;
+    zelora::test::DispatchPending();
+    EXPECT_EQ(log.Count(DISPID_STATUSTEXTCHANGE), second);
+  }
+  EXPECT_EQ(log.Find(DISPID_STATUSTEXTCHANGE)->text, u"Opening page " + At("/hang"));
+  ASSERT_EQ(b->Stop(), S_OK);
+  log.Clear();
+  gNow += 3000;
+  zelora::test::DispatchPending();
+  zelora::win::user::SetClockForTesting(nullptr);
+  EXPECT_EQ(log.Count(DISPID_STATUSTEXTCHANGE), 0);
 }

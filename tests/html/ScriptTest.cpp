@@ -1,5 +1,6 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
-// scripts, window.onerror, timers, location, and the limits that end a runaway or hostile script.
+// scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
+// hostile script.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -344,3 +345,28 @@ TEST_F(ScriptTest, AScriptEndedAtItsDeadlineLetsGoOfThePage) {
 }
 
 }  // namespace
+
+// A script fills a list box with new Option(text, value, defaultSelected, selected), through options[n] = and
+// add, and empties it through options[i] = null, remove and options.length = 0, as pages written for the old
+// browsers do.
+TEST_F(ScriptTest, AScriptFillsAndEmptiesAListBox) {
+  Open();
+  ASSERT_EQ(Exec(u"var s = document.createElement('select'); s.id = 'list'; document.body.appendChild(s);"
+                 u"s.options[s.length] = new Option('one', '1');"
+                 u"s.add(new Option('two', '2', true, true));"
+                 u"s.options[s.options.length] = new Option('three');"
+                 u"s.add(new Option('zero', '0'), 0);"
+                 u"alert([s.length, s.options[2].text, s.options[2].value, s.selectedIndex, s.options[3].value,"
+                 u"       s.item(0).text, typeof s.options[4]].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"4,two,2,2,three,zero,undefined");
+  LONG length = 0;
+  As<IHTMLSelectElement>(ElementIn(b.Get(), u"list").Get())->get_length(&length);
+  EXPECT_EQ(length, 4);
+
+  ASSERT_EQ(Exec(u"var s = document.getElementById('list'); s.options[0] = null; s.remove(0);"
+                 u"s.options[0] = new Option('first'); var n = [s.length, s.options[0].text];"
+                 u"s.options.length = 0; alert(n.concat(s.length).join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"2,first,0");
+}

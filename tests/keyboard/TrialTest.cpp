@@ -181,6 +181,18 @@ const std::vector<Session>& Sessions() {
       {"Down reads the next option", "Down", {"damson"}},
       {"Up reads the option before", "Up", {"cherry"}},
     }},
+    Session{"ScriptLists", {
+      // A list box that the page's script fills as it loads (new Option), gone through with Down to its end and on
+      // to the words after it on its line; a link whose click handler opens a pop-up window reads its page there.
+      {"a list that the page's script filled is read",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/scriptlist.html Return window:Script_list_-_ZEL",
+       {"list box with 2 options", "Words after the list"}},
+      {"Enter opens the list on its chosen option", "ctrl+Home Tab Return", {"red"}},
+      {"Down reads the next option", "Down", {"green"}},
+      {"Down from the last option reads the end of the list", "Down", {"end of list box"}},
+      {"Down from the end of the list reads the words after it on its line", "Down", {"Words after the list"}},
+      {"a pop-up link opens its page in a new window", "Tab Return", {"Second page heading"}},
+    }},
     Session{"FrameLinks", {
       // Frames: a page is read to its end through its frames; a link opens a page in a frame (the one its target
       // names, or the inline frame it stands in), which is read as a frame entered, and the keys go on in it and in

@@ -72,10 +72,20 @@ class PageHost {
   virtual void ScrollIntoView(IHTMLElement* element, bool alignToTop);
   // Calls an event handler given as markup text (element.onchange() on an "onchange" attribute).
   virtual HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script);
+  // Runs what the host does for its user in the page's script (an element's handler called by its name from
+  // outside the script): the script may then do what only the user's own action allows (open a window).
+  virtual HRESULT ForUser(const std::function<HRESULT()>& run);
   // The function object of a handler given as markup text (what the element's on... property reads).
   virtual HRESULT CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
                                  IDispatch** function);
   virtual HRESULT Navigate(std::u16string_view url);
+  // window.open: the address in the window or frame of that name, a new window for "_blank", no name or one
+  // that no frame has. *opened: a new window was asked for.
+  virtual HRESULT OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened);
+  // location.replace: the address takes the place of the page shown in the history instead of adding to it.
+  virtual HRESULT Replace(std::u16string_view url);
+  // history.back (-1), forward (1) and go.
+  virtual HRESULT GoHistory(LONG delta);
   virtual HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID);
   virtual HRESULT ClearInterval(LONG timerID);
   virtual HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result);

@@ -92,6 +92,7 @@ HRESULT BrowserCore::Start(IWebBrowser2* control, com::ConnectionPoint* events, 
 void BrowserCore::Shutdown() {
   if (shutdown_) return;
   shutdown_ = true;
+  if (window_) KillTimer(window_, PageWindow::kLoadingTimer);
   if (loader_) loader_->CancelAll();
   for (auto& r : rounds_) r->ended = true;
   rounds_.clear();
@@ -169,6 +170,19 @@ HRESULT BrowserCore::GoHistory(int delta) {
   Begin(top_, std::move(request), Navigation::Kind::kHistory, 0, u"", index, entry.answer, true);
   if (top_->navigation) top_->navigation->round->restore = std::move(entry.frames);
   return S_OK;
+}
+
+void BrowserCore::OnLoadingTick() {
+  if (shutdown_ || rounds_.empty()) {
+    if (window_) KillTimer(window_, PageWindow::kLoadingTimer);
+    return;
+  }
+  Fire(DISPID_STATUSTEXTCHANGE, {ComVariant(u"Opening page " + loadingUrl_)});
+}
+
+HRESULT BrowserCore::HistoryFromPage(int delta) {
+  if (shutdown_ || unloading_ > 0 || delta == 0 || UserLoadWithin(top_)) return S_OK;
+  return GoHistory(delta);
 }
 
 HRESULT BrowserCore::GoHome() {

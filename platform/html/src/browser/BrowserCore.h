@@ -38,6 +38,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
     std::vector<std::string> headers;
     std::string referrer;
     bool fromPage = false;  // the page's script asked for it (not the user, a link they activated or the host)
+    bool forUser = false;   // ... in a handler of what the user did (ScriptHost::UserAction)
   };
 
   explicit BrowserCore(const BrowserOptions& options);
@@ -81,7 +82,13 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // is not itself local, and for a local file outside a local page's folder into one of its frames; ignored
   // while the page is being left (its onunload), and when its script asks while a load the user asked for
   // is under way there.
+  // A page whose script sends its user on by itself (not in a handler of what they did) leaves no entry of its
+  // own in the history: Back from where it sent them goes to the page before it.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
+  // history.back, forward and go of a page's script: ignored as NavigateFromPage ignores a navigation.
+  HRESULT HistoryFromPage(int delta);
+  // The frame a link's target names from `from`; null for a new window.
+  std::shared_ptr<Frame> FindTarget(const std::shared_ptr<Frame>& from, const std::u16string& name);
   void RecordScript(ScriptRecord record);
   // The page of the frame may have gained, lost or retargeted a frame element (its script changed it): the
   // frames are brought in line with the elements from the inbox, out of the script's call.
@@ -102,6 +109,11 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
+  // Once a second while a page loads: StatusTextChange with the address that loads, as a control whose page
+  // comes in part by part tells what it receives, so that a host hears that the load goes on however slowly the
+  // page comes; the ticks end with the load.
+  void OnLoadingTick();
+  static constexpr UINT kLoadingTickMs = 1000;
   // A command of the control's context menus (the SHDOCLC bundle's menu 24641), chosen for the innermost
   // active element; unknown ids do nothing.
   void RunMenuCommand(UINT id);
@@ -121,7 +133,6 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
                            const LoadRequest& request);
   void FireFrameEvent(DISPID id, const Frame& frame, const std::u16string& url);
 
-  std::shared_ptr<Frame> FindTarget(const std::shared_ptr<Frame>& from, const std::u16string& name);
   std::shared_ptr<Frame> FindByName(const std::shared_ptr<Frame>& frame, const std::u16string& name);
   HRESULT OpenNewWindow(const std::u16string& url, const NavigateArgs& args);
   void NavigateInPage(const std::shared_ptr<Frame>& frame, const std::u16string& url, LONG flags);
@@ -202,6 +213,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::deque<ScriptRecord> scripts_;
   std::shared_ptr<ScriptHost> script_;
   bool shutdown_ = false;
+  std::u16string loadingUrl_;  // the address of the latest load begun, which the loading ticks tell
   int unloading_ = 0;  // onunload handlers are running (what they ask to navigate is ignored)
 
   std::mutex inboxMutex_;

@@ -116,7 +116,9 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   if (args.fromPage && UserLoadWithin(frame)) return S_OK;
   // A page that sends its user on before it has loaded (a redirect by script) leaves no entry of its own: Back
   // would bring them to it and it would send them on again.
-  if (args.fromPage && frame->document && !frame->loaded) args.flags |= navNoHistory;
+  // Nor does one that sends them on by itself once loaded (a timer's, a refresh's): two pages that send their
+  // user to each other would otherwise fill the history, and Back would never leave them.
+  if (args.fromPage && frame->document && (!frame->loaded || !args.forUser)) args.flags |= navNoHistory;
   LoadRequest request;
   request.url = url;
   request.post = args.post;
@@ -140,12 +142,16 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
       }
     }
     Document* d = Document::From(frame->document.Get());
-    if (ScriptHost* host = d ? Script() : nullptr) host->Run(d, decoded, frame->url, nullptr);
+    if (ScriptHost* host = d ? Script() : nullptr) {
+      ScriptHost::UserAction forUser(args.fromPage ? nullptr : host);  // an address the user followed
+      host->Run(d, decoded, frame->url, nullptr);
+    }
     return S_OK;
   }
-  if (!request.post && frame->document && !frame->navigation && url.find(u'#') != std::u16string::npos &&
+  if (!request.post && frame->document && url.find(u'#') != std::u16string::npos &&
       Address::WithoutFragment(url) == Address::WithoutFragment(frame->url)) {
-    NavigateInPage(frame, url, args.flags);
+    // A place in the page that is being left (a link to "#" whose click handler sent the user on) ends no load.
+    if (!frame->navigation) NavigateInPage(frame, url, args.flags);
     return S_OK;
   }
   Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr, !args.fromPage);
@@ -167,6 +173,7 @@ HRESULT BrowserCore::NavigateFromPage(const std::shared_ptr<Frame>& frame, Navig
   if (unloading_ > 0) return S_OK;
   // The page's own script asks for it; else the user does, through a link or a form they activated.
   args.fromPage = script_ && script_->Engine().Entered();
+  args.forUser = args.fromPage && script_->ForUser();
   std::u16string url = Address::Normalize(args.url);
   const std::u16string page = RightsAddressOf(*frame);
   if (Address::Scheme(url) == u"file") {
@@ -241,6 +248,8 @@ void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request
   navigations_[nav->id] = nav;
   rounds_.push_back(round);
   round->downloadBegun = true;
+  loadingUrl_ = nav->request.url;
+  if (window_) SetTimer(window_, PageWindow::kLoadingTimer, kLoadingTickMs, nullptr);
   Fire(DISPID_DOWNLOADBEGIN, {});
   if (nav->ended || shutdown_) return;
   StartLoad(nav);

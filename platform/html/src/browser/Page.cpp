@@ -27,7 +27,14 @@ void PageHost::Focus(IHTMLElement*) {}
 void PageHost::Blur(IHTMLElement*) {}
 void PageHost::ScrollIntoView(IHTMLElement*, bool) {}
 HRESULT PageHost::InvokeHandler(IHTMLElement*, std::u16string_view, std::u16string_view) { return S_OK; }
+HRESULT PageHost::ForUser(const std::function<HRESULT()>& run) { return run(); }
 HRESULT PageHost::Navigate(std::u16string_view) { return E_NOTIMPL; }
+HRESULT PageHost::OpenWindow(std::u16string_view, std::u16string_view, bool* opened) {
+  if (opened) *opened = false;
+  return E_NOTIMPL;
+}
+HRESULT PageHost::Replace(std::u16string_view) { return E_NOTIMPL; }
+HRESULT PageHost::GoHistory(LONG) { return E_NOTIMPL; }
 HRESULT PageHost::SetInterval(BSTR, LONG, VARIANT*, LONG* timerID) {
   if (timerID) *timerID = 0;
   return E_NOTIMPL;

@@ -177,9 +177,24 @@ void PageSite::CallSinks(com::ConnectionPoint* point, DISPID id, EventObject* ev
   });
 }
 
+namespace {
+
+// Events that only the user's own hand raises when no script runs: the script they start acts for the user.
+bool RaisedByUser(std::u16string_view type) {
+  for (std::u16string_view t : {u"click", u"dblclick", u"mousedown", u"mouseup", u"keydown", u"keypress", u"keyup",
+                                u"change", u"submit", u"reset"})
+    if (type == t) return true;
+  return false;
+}
+
+}  // namespace
+
 bool PageSite::Raise(IHTMLElement* src, const EventInfo& info, EventObject* event) {
   if (tEvents.size() >= kMaxNesting || !event) return true;
   ComPtr<IHTMLDocument2> keep(doc_);
+  html::Document* d = nullptr;
+  ScriptHost* host = RaisedByUser(info.type) ? Script(&d) : nullptr;
+  ScriptHost::UserAction forUser(host);
   ComPtr<EventObject> hold(event);
   event->SetType(std::u16string(info.type));
   if (src) event->SetSource(src);
@@ -549,6 +564,7 @@ HRESULT PageSite::ExecScript(BSTR code, BSTR language, VARIANT* result) {
   html::Document* d = nullptr;
   ScriptHost* host = Script(&d);
   if (!host) return E_FAIL;
+  ScriptHost::UserAction forUser(host);  // the host's own script, run for its user
   return host->Run(d, In(code), d->Address(), result);
 }
 
@@ -559,6 +575,39 @@ HRESULT PageSite::Navigate(std::u16string_view url) {
   BrowserCore::NavigateArgs args;
   args.url = std::u16string(url);
   return core->NavigateFromPage(frame, std::move(args));
+}
+
+HRESULT PageSite::ForUser(const std::function<HRESULT()>& run) {
+  html::Document* d = nullptr;
+  ScriptHost::UserAction forUser(Script(&d));
+  return run();
+}
+
+HRESULT PageSite::OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened) {
+  if (opened) *opened = false;
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (!core || !frame || !shown_) return E_FAIL;
+  BrowserCore::NavigateArgs args;
+  args.url = std::u16string(url);
+  args.target = target.empty() ? std::u16string(u"_blank") : std::u16string(target);
+  if (opened) *opened = !core->FindTarget(frame, args.target);
+  return core->NavigateFromPage(frame, std::move(args));
+}
+
+HRESULT PageSite::Replace(std::u16string_view url) {
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (!core || !frame || !shown_) return E_FAIL;
+  BrowserCore::NavigateArgs args;
+  args.url = std::u16string(url);
+  args.flags = navNoHistory;
+  return core->NavigateFromPage(frame, std::move(args));
+}
+
+HRESULT PageSite::GoHistory(LONG delta) {
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  return core && shown_ ? core->HistoryFromPage(delta) : E_FAIL;
 }
 
 HRESULT PageSite::QueryPageObject(IUnknown* object, REFIID iid, void** ppv) {

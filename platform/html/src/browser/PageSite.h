@@ -70,7 +70,11 @@ class PageSite final : public PageHost {
                          IDispatch** function) override;
   HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID) override;
   HRESULT ClearInterval(LONG timerID) override;
+  HRESULT ForUser(const std::function<HRESULT()>& run) override;
   HRESULT Navigate(std::u16string_view url) override;
+  HRESULT OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened) override;
+  HRESULT Replace(std::u16string_view url) override;
+  HRESULT GoHistory(LONG delta) override;
   HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result) override;
   bool ViewportSize(LONG* width, LONG* height) override;
   LONG ZoomPercent() override;

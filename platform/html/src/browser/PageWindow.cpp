@@ -28,6 +28,10 @@ LRESULT CALLBACK PageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case PageWindow::kInboxMessage:
       if (auto core = CoreOf(hwnd)) core->HandleInbox();
       return 0;
+    case WM_TIMER:
+      if (wParam != PageWindow::kLoadingTimer) return DefWindowProcW(hwnd, msg, wParam, lParam);
+      if (auto core = CoreOf(hwnd)) core->OnLoadingTick();
+      return 0;
     case WM_SIZE:
       if (auto core = CoreOf(hwnd))
         core->OnResize(static_cast<int>(static_cast<short>(LOWORD(lParam))),

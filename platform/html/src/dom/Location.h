@@ -28,6 +28,8 @@ class Location final : public IHTMLLocation {
   HRESULT STDMETHODCALLTYPE get_search(BSTR* p) override;
   HRESULT STDMETHODCALLTYPE get_hash(BSTR* p) override;
 
+  Document* document() const { return document_; }
+
  private:
   Document* document_;
 };

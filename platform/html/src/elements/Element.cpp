@@ -490,14 +490,23 @@ HRESULT Element::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
   auto v = t.Attr(id_, attr);
   if (flags & DISPATCH_METHOD) {
     if (!v) return DISP_E_MEMBERNOTFOUND;
+    // A handler called by its name from outside the page's script: the host acts for its user (a list's
+    // onchange once the user chose an option).
+    PageHost* h = document()->host();
     if (v->variant && v->variant->vt == VT_DISPATCH && v->variant->pdispVal) {
       com::ComPtr<IDispatch> handler(v->variant->pdispVal);
-      DISPPARAMS none{nullptr, nullptr, 0, 0};
-      return handler->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params ? params : &none,
-                             result, nullptr, nullptr);
+      auto call = [&]() -> HRESULT {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        return handler->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params ? params : &none,
+                               result, nullptr, nullptr);
+      };
+      return h ? h->ForUser(call) : call();
     }
     if (!v->variant) {
-      if (PageHost* h = document()->host()) return h->InvokeHandler(this, name, v->text);
+      if (h) {
+        const std::u16string text(v->text);
+        return h->ForUser([&] { return h->InvokeHandler(this, name, text); });
+      }
       return S_OK;
     }
     return DISP_E_TYPEMISMATCH;

@@ -1,11 +1,13 @@
 // Page objects seen from script: their kinds, methods and properties, and the proxy traps of their wrappers.
 #include "ScriptHostImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <tuple>
 
+#include "Location.h"
 #include "Origin.h"
 
 namespace zelora::html {
@@ -307,6 +309,101 @@ ZELORA_SCRIPT_METHOD(CollectionItem) {
   return 1;
 }
 
+// location.assign and location.replace: the document of the location goes to the address; replace puts it in
+// the place of the page in the history.
+int LocationGo(duk_context* c, bool replace) {
+  Document* d = nullptr;
+  ComPtr<IHTMLLocation> l = As<IHTMLLocation>(This(c, &d));
+  Document* owner = l ? static_cast<Location*>(l.Get())->document() : nullptr;
+  if (!owner || !owner->host()) return 0;
+  std::u16string url = owner->Resolve(GetText(c, 0));
+  if (replace) owner->host()->Replace(url);
+  else owner->host()->Navigate(url);
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(LocationAssign) { return LocationGo(c, false); }
+ZELORA_SCRIPT_METHOD(LocationReplace) { return LocationGo(c, true); }
+
+// A list's options as the list itself gives them (select.options is the SELECT, as in the browser pages were
+// written for): options[i], and options[i] = new Option(...) or null to put one in or take it out.
+ComPtr<IHTMLDOMNode> OptionAt(IHTMLSelectElement* s, LONG i) {
+  ComPtr<IDispatch> o;
+  s->item(ComVariant(i), ComVariant(), o.Out());
+  return As<IHTMLDOMNode>(o.Get());
+}
+
+ZELORA_SCRIPT_METHOD(SelectAdd) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* option = NodeArg(c, 0);
+    if (!option) return E_INVALIDARG;
+    ComPtr<IHTMLDOMNode> before = NodeArg(c, 1);
+    if (!before && duk_is_number(c, 1)) {
+      if (auto s = As<IHTMLSelectElement>(n)) before = OptionAt(s.Get(), duk_to_int32(c, 1));
+    }
+    if (!before) return n->appendChild(option, out);
+    ComPtr<IHTMLDOMNode> parent;
+    before->get_parentNode(parent.Out());
+    return parent ? parent->insertBefore(option, ComVariant(before.Get()), out) : n->appendChild(option, out);
+  });
+}
+
+// Takes option i out of the list; false when there is none.
+bool RemoveOption(IHTMLSelectElement* s, LONG i) {
+  ComPtr<IHTMLDOMNode> option = OptionAt(s, i);
+  ComPtr<IHTMLDOMNode> parent, gone;
+  if (option) option->get_parentNode(parent.Out());
+  return parent && SUCCEEDED(parent->removeChild(option.Get(), gone.Out()));
+}
+
+ZELORA_SCRIPT_METHOD(SelectRemove) {
+  if (auto s = As<IHTMLSelectElement>(This(c))) RemoveOption(s.Get(), duk_to_int32(c, 0));
+  return 0;
+}
+
+bool IsIndex(const std::string& k) {
+  return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos && k.size() < 10;
+}
+
+// Pushes option i of the list; false (nothing pushed) when it has none.
+bool PushOption(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d, LONG i) {
+  ComPtr<IHTMLSelectElement> s = As<IHTMLSelectElement>(p);
+  ComPtr<IHTMLDOMNode> option = s ? OptionAt(s.Get(), i) : nullptr;
+  if (!option) return false;
+  impl.PushWrapper(c, option.Get(), d);
+  return true;
+}
+
+ZELORA_SCRIPT_METHOD(SelectItem) {
+  Document* d = nullptr;
+  IUnknown* p = This(c, &d);
+  if (!PushOption(ImplOf(c), c, p, d, duk_to_int32(c, 0))) duk_push_null(c);
+  return 1;
+}
+
+// options.length = n keeps the first n options; options[i] = option puts it in place of option i, or after
+// the last one when i is past the end; options[i] = null takes option i out.
+void SetOptions(duk_context* c, IHTMLSelectElement* s, const std::string& k, duk_idx_t v) {
+  LONG length = 0;
+  s->get_length(&length);
+  if (k == "length") {
+    const LONG keep = std::max(0, duk_to_int32(c, v));
+    while (length > keep && RemoveOption(s, length - 1)) --length;
+    return;
+  }
+  const LONG i = static_cast<LONG>(std::stol(k));
+  if (duk_is_null_or_undefined(c, v)) {
+    RemoveOption(s, i);
+    return;
+  }
+  IHTMLDOMNode* option = NodeArg(c, v);
+  if (!option || !As<IHTMLOptionElement>(option)) return;
+  ComPtr<IHTMLDOMNode> old = i < length ? OptionAt(s, i) : nullptr;
+  ComPtr<IHTMLDOMNode> parent, out;
+  if (old) old->get_parentNode(parent.Out());
+  if (parent) parent->replaceChild(option, old.Get(), out.Out());
+  else if (auto n = As<IHTMLDOMNode>(s)) n->appendChild(option, out.Out());
+}
+
 ZELORA_SCRIPT_METHOD(ToStringMethod) {
   duk_push_string(c, "[object]");
   return 1;
@@ -376,6 +473,14 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "checked") return PushGetBool(c, p, &IHTMLInputElement::get_checked);
       if (k == "selected") return PushGetBool(c, p, &IHTMLOptionElement::get_selected);
       if (k == "selectedIndex") return PushGetLong(c, p, &IHTMLSelectElement::get_selectedIndex);
+      if (As<IHTMLSelectElement>(p)) {
+        if (k == "length") return PushGetLong(c, p, &IHTMLSelectElement::get_length);
+        if (k == "options") return impl.PushWrapper(c, p, d), true;
+        if (k == "add") return PushMethod(c, SelectAdd, 2), true;
+        if (k == "remove") return PushMethod(c, SelectRemove, 1), true;
+        if (k == "item") return PushMethod(c, SelectItem, 1), true;
+        if (IsIndex(k)) return PushOption(impl, c, p, d, static_cast<LONG>(std::stol(k)));
+      }
       if (k == "text") return PushGetText(c, p, &IHTMLOptionElement::get_text);
       if (k == "href") return PushGetText(c, p, &IHTMLAnchorElement::get_href);
       if (k == "src") return PushGetText(c, p, &IHTMLImgElement::get_src);
@@ -494,6 +599,8 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "pathname") return PushGetText(c, p, &IHTMLLocation::get_pathname);
       if (k == "search") return PushGetText(c, p, &IHTMLLocation::get_search);
       if (k == "hash") return PushGetText(c, p, &IHTMLLocation::get_hash);
+      if (k == "assign") return PushMethod(c, LocationAssign, 1), true;
+      if (k == "replace") return PushMethod(c, LocationReplace, 1), true;
       return false;
     }
     default: return false;
@@ -504,6 +611,10 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
                duk_idx_t v) {
   switch (kind) {
     case Kind::kElement: {
+      if (auto s = As<IHTMLSelectElement>(p); s && (k == "length" || IsIndex(k))) {
+        SetOptions(c, s.Get(), k, v);
+        return;
+      }
       if ((k == "innerText" && PutText(c, p, &IHTMLElement::put_innerText, v)) ||
           (k == "innerHTML" && PutText(c, p, &IHTMLElement::put_innerHTML, v)) ||
           (k == "outerHTML" && PutText(c, p, &IHTMLElement::put_outerHTML, v)) ||
@@ -569,6 +680,7 @@ Kind KindOf(duk_context* c, duk_idx_t target) {
 
 int TrapGet(duk_context* c) {
   // target, key, receiver
+  if (duk_is_number(c, 1)) duk_to_string(c, 1);  // an index (list[0]) comes as a number
   if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) return 0;
   std::string k = Key(c, 1);
   Document* d = nullptr;
@@ -587,6 +699,7 @@ int TrapGet(duk_context* c) {
 
 int TrapSet(duk_context* c) {
   // target, key, value, receiver
+  if (duk_is_number(c, 1)) duk_to_string(c, 1);  // an index (list[0]) comes as a number
   if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) {
     duk_push_true(c);
     return 1;
@@ -622,6 +735,7 @@ int TrapSet(duk_context* c) {
 }
 
 int TrapHas(duk_context* c) {
+  if (duk_is_number(c, 1)) duk_to_string(c, 1);  // an index (list[0]) comes as a number
   if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) {
     duk_push_false(c);
     return 1;

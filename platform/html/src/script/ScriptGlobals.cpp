@@ -94,6 +94,64 @@ int GlobalLocationSet(duk_context* c) {
   return 0;
 }
 
+// window.open: only what the user asked for (ScriptHost::UserAction) opens; a pop-up of a page's script that runs
+// by itself is refused, and the page is answered null as it is when a window could not be opened. The window
+// opened is another browser's, out of this page's reach: the page gets a stand-in whose focus and blur do
+// nothing.
+int DoNothing(duk_context*) { return 0; }
+
+int GlobalOpen(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  std::u16string url = ArgText(c, 0);
+  std::u16string target = ArgText(c, 1);
+  bool opened = false;
+  if (!ImplOf(c).host->ForUser() || !d->host() ||
+      FAILED(d->host()->OpenWindow(url.empty() ? u"about:blank" : d->Resolve(url), target, &opened))) {
+    duk_push_null(c);
+    return 1;
+  }
+  duk_push_object(c);
+  duk_push_false(c);
+  duk_put_prop_string(c, -2, "closed");
+  duk_push_c_function(c, DoNothing, 0);
+  duk_put_prop_string(c, -2, "focus");
+  duk_push_c_function(c, DoNothing, 0);
+  duk_put_prop_string(c, -2, "blur");
+  return 1;
+}
+
+// new Option(text, value, defaultSelected, selected): an OPTION for a list (select.add, options[n] = ...).
+int GlobalOption(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  if (d->OverMemoryBudget()) return RefuseGrowth(c);
+  {
+    ComPtr<IHTMLElement> e;
+    d->createElement(ComBstr(u"OPTION"), e.Out());
+    ComPtr<IHTMLOptionElement> option = As<IHTMLOptionElement>(e.Get());
+    if (!option) {
+      duk_push_null(c);
+      return 1;
+    }
+    option->put_text(ComBstr(ArgText(c, 0)));
+    if (!duk_is_undefined(c, 1)) option->put_value(ComBstr(GetText(c, 1)));
+    if (duk_to_boolean(c, 2)) e->setAttribute(ComBstr(u"selected"), ComVariant(u"selected"), 0);
+    if (duk_to_boolean(c, 3)) option->put_selected(VARIANT_TRUE);
+    if (d->ChargeGrowth()) ImplOf(c).PushWrapper(c, e.Get(), d);
+  }
+  if (d->OverMemoryBudget()) return RefuseGrowth(c);
+  return 1;
+}
+
+// history.back, forward and go(n): the browser's history, as the user's Back and Forward move through it.
+int HistoryGo(duk_context* c, LONG delta) {
+  Document* d = GlobalDocument(c);
+  if (d->host()) d->host()->GoHistory(delta);
+  return 0;
+}
+int HistoryBack(duk_context* c) { return HistoryGo(c, -1); }
+int HistoryForward(duk_context* c) { return HistoryGo(c, 1); }
+int HistoryStep(duk_context* c) { return HistoryGo(c, duk_to_int32(c, 0)); }
+
 // parent and top: the windows of the document around this one's frame and of the page's top document (a page
 // that is no frame's is its own parent and top); frames: the windows of its own frames, in page order. A window
 // of another origin reads as null.
@@ -264,6 +322,13 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   PutFunction(g, -1, "moveBy", GlobalMoveBy, 2, document);
   PutFunction(g, -1, "resizeTo", GlobalResizeTo, 2, document);
   PutFunction(g, -1, "resizeBy", GlobalResizeBy, 2, document);
+  PutFunction(g, -1, "open", GlobalOpen, 3, document);
+  PutFunction(g, -1, "Option", GlobalOption, 4, document);
+  duk_push_object(g);
+  PutFunction(g, -1, "back", HistoryBack, 0, document);
+  PutFunction(g, -1, "forward", HistoryForward, 0, document);
+  PutFunction(g, -1, "go", HistoryStep, 1, document);
+  duk_put_prop_string(g, -2, "history");
   PutAccessor(g, -1, "location", GlobalLocationGet, GlobalLocationSet, document);
   PutAccessor(g, -1, "event", GlobalEventGet, nullptr, document);
   PutAccessor(g, -1, "parent", GlobalParentGet, nullptr, document);

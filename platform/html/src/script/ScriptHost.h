@@ -55,6 +55,26 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   // alert, confirm or prompt of the document's script, shown as html/browser.h says: whether the user chose
   // OK, with prompt's text in *answer (its starting text on entry). Not shown: false.
   bool Ask(Document* document, PageDialog kind, std::u16string text, std::u16string* answer);
+  // While one lives, the script that runs does what the page's user asked for (a handler of their click, key or
+  // change, a javascript: address they followed, the host's own script): it may open a window, and a page it
+  // sends them to is an entry of the history. Script that runs by itself (as the page loads, from a timer, in a
+  // handler of an event raised by script) may do neither. Made only when no script runs.
+  class UserAction {
+   public:
+    explicit UserAction(ScriptHost* host) {
+      if (host && !host->engine_.Entered()) host_ = host->shared_from_this();  // the script may let go of it
+      if (host_) ++host_->userActions_;
+    }
+    ~UserAction() {
+      if (host_) --host_->userActions_;
+    }
+    UserAction(const UserAction&) = delete;
+    UserAction& operator=(const UserAction&) = delete;
+
+   private:
+    std::shared_ptr<ScriptHost> host_;
+  };
+  bool ForUser() const { return userActions_ > 0 && engine_.Entered(); }
   // Whether a dialog of the page is open; its timers wait meanwhile.
   bool DialogOpen() const { return dialogOpen_; }
   // The document's wrappers let go of their page objects (the frame shows another page).
@@ -85,6 +105,7 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   ScriptEngine engine_;
   bool timersStopped_ = false;
   bool dialogOpen_ = false;
+  int userActions_ = 0;
   bool dialogsEnded_ = false;  // the page asked for dialog after dialog: none is shown again
   int dialogRun_ = 0;          // dialogs in a row, each asked for soon after the one before closed
   uint64_t dialogClosed_ = 0;  // when the last one closed (the window layer's clock)

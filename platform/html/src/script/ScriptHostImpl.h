@@ -123,6 +123,8 @@ enum class Kind { kOther, kElement, kNode, kDocument, kWindow, kStyle, kEvent, k
                   kLocation };
 
 Kind KindOf(IUnknown* p);
+// Ends the page's script when its documents used all the memory they may (raises the engine's error).
+int RefuseGrowth(duk_context* c);
 // The kind of a wrapper's target.
 Kind KindOf(duk_context* c, duk_idx_t target);
 // Finalizer of a wrapper's target: drops its reference on the page object.
