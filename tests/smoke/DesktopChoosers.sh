@@ -2,7 +2,8 @@
 # GTK's standard dialogs as a person meets them, in a fresh home, a private X server and session bus, under a
 # window manager: in a file chooser's location field, a path completed as it is typed is said selected, and Tab
 # taking the completion says that the selection went away, where the caret stands, and not at the next key. In
-# a GTK editor, Shift+Right says the selection it makes with the character selected; in its print dialog
+# a GTK editor, Shift+Right says the selection it makes with the character selected, and a letter typed over the
+# selection says the letter alone; in its print dialog
 # (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
@@ -50,6 +51,15 @@ heard_from=$(said_lines)
 "$tests/xkeys" type shift+Right
 wait_for 10 said_since "$heard_from" "a" || fail "Shift+Right in the GTK editor did not say the character it selected"
 said_since "$heard_from" "selected" || fail "Shift+Right in the GTK editor did not say that it selected"
+# A letter typed over the whole text selected says the letter, and not that the text is empty (GTK removes the
+# selection before it inserts the letter).
+"$tests/xkeys" type shift+End
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type x
+wait_for 10 said_since "$heard_from" "x" || fail "a letter typed over the selected text was not said"
+quiet
+! said_since "$heard_from" "empty" || fail "a letter typed over the selected text said 'empty' first"
 heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+p
 wait_for 30 said_within "$heard_from" "Print General page tab" || fail "the print dialog was not read with its first tab"

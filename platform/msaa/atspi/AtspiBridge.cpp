@@ -22,6 +22,10 @@ constexpr guint kShowWaitMs = 500;
 constexpr guint kFocusSettleMs = 100;
 // How long after a key that moves the caret the application's own word of the move is waited for.
 constexpr guint kUntoldCaretMs = 100;
+// How long the emptying of the focused text waits for the insertion that may replace it: a toolkit replaces a
+// selection typed over by its removal and then the character typed, and a field that is empty only between the
+// two is not said empty.
+constexpr guint kReplacementMs = 50;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr size_t kKeptTops = 256;
@@ -124,6 +128,7 @@ AtspiBridge::~AtspiBridge() {
   ForgetTops();
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
+  if (emptied_) g_source_remove(emptied_);
   if (caretCheck_) g_source_remove(caretCheck_);
   if (selectionCheck_) g_source_remove(selectionCheck_);
   if (expansionCheck_) g_source_remove(expansionCheck_);
@@ -429,6 +434,16 @@ gboolean AtspiBridge::TellSpinChange(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean AtspiBridge::TellEmptied(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->emptied_ = 0;
+  for (auto& [top, m] : bridge->mirrors_) {
+    if (m.text && m.text == m.focusTarget && !m.editForSpin && m.edit)
+      NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m.edit, OBJID_CLIENT, CHILDID_SELF);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
   static_cast<AtspiBridge*>(self)->NewRound();
   if (event && event->source) static_cast<AtspiBridge*>(self)->Handle(*event);
@@ -528,7 +543,18 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       type.rfind("object:text-changed", 0) == 0) {
     Mirror* m = MirrorHolding(e.source);
     if (m && m->text == e.source && type.rfind("object:text-changed", 0) == 0) {
-      TextChanged(*m, e, /*inserted=*/type.rfind("object:text-changed:insert", 0) == 0);
+      const bool inserted = type.rfind("object:text-changed:insert", 0) == 0;
+      TextChanged(*m, e, inserted);
+      if (!inserted && !m->editForSpin && m->state != Content::kNone && m->content.Length() == 0) {
+        // Emptied: told when no insertion follows at once, or with the insertion that follows.
+        if (emptied_) g_source_remove(emptied_);
+        emptied_ = g_timeout_add(kReplacementMs, TellEmptied, this);
+        return;
+      }
+      if (inserted && emptied_) {  // the removal and the insertion are one change, told once
+        g_source_remove(emptied_);
+        emptied_ = 0;
+      }
     }
     if (m && m->text == e.source && m->editForSpin) {
       // The arrows change the whole number, which toolkits tell as its removal, its insertion and a new value:
