@@ -199,7 +199,8 @@ AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus
   m.top = static_cast<AtspiAccessible*>(g_object_ref(top));
   // A dialog is shown, and so read, once its focus is known: until then it would be read without it.
   m.shown = !(dialog && (waitForFocus || standing == Standing::kBehind)) && !(state & STATE_SYSTEM_INVISIBLE);
-  const bool behind = standing == Standing::kBehind;
+  // A menu's window is shown without coming in front, as a menu is.
+  const bool behind = standing == Standing::kBehind || (!dialog && IsMenuWindow(top));
   // A dialog's frame is the desktop's, not the program's: its mirror has none, so that reading the dialog from
   // its window reads its title once and no frame parts.
   m.hwnd = CreateWindowExW(0, dialog ? kDialogClass : kWindowClass, title.c_str(),
@@ -471,11 +472,20 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     Mirror* m = MirrorOrAdd(e.source);
     if (!m) return;
     SetActive(true);
+    // A menu's own window (a combo box's list, a context menu) is not a window in front, as a menu is not: the
+    // window it opened from stays in front, and is not brought in front anew, and read again with its title,
+    // when the menu closes.
+    if (IsMenuWindow(e.source)) {
+      menuOpenedFrom_ = GetForegroundWindow();
+      return;
+    }
+    const bool fromMenu = menuOpenedFrom_ == m->hwnd && GetForegroundWindow() == m->hwnd;
+    menuOpenedFrom_ = nullptr;
     // A window in front again as a grab of the keyboard ends, the display's input focus never having left it
     // (a window manager's switcher that goes on to another window a moment later), is not brought in front
     // anew: that would read it again.
     const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
-    if (!regained || GetForegroundWindow() != m->hwnd) SetForegroundWindow(m->hwnd);
+    if (!fromMenu && (!regained || GetForegroundWindow() != m->hwnd)) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
   }
@@ -598,6 +608,15 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       if (!selectionCheck_) selectionCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldSelection, this);
     }
   }
+}
+
+bool AtspiBridge::IsMenuWindow(AtspiAccessible* top) {
+  if (RoleOf(top) != ATSPI_ROLE_WINDOW || atspi_accessible_get_child_count(top, nullptr) != 1) return false;
+  AtspiAccessible* child = atspi_accessible_get_child_at_index(top, 0, nullptr);
+  if (!child) return false;
+  const AtspiRole role = RoleOf(child);
+  g_object_unref(child);
+  return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
 }
 
 bool AtspiBridge::FocusElsewhere() {

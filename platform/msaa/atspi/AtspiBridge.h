@@ -166,6 +166,8 @@ class AtspiBridge {
   // program tells of its activation and focus when the next window may have the focus already: what it tells
   // then is over, and is not read.
   bool FocusElsewhere();
+  // Whether a top-level is the window of a menu alone (GTK's lists of combo boxes and its context menus).
+  static bool IsMenuWindow(AtspiAccessible* top);
   void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
@@ -247,6 +249,7 @@ class AtspiBridge {
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
   guint emptied_ = 0;                        // the source of TellEmptied
+  HWND menuOpenedFrom_ = nullptr;            // the window in front when a menu's window was activated
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
   guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
   guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion
