@@ -99,7 +99,7 @@ wait_for 10 said_since "$heard_from" "$size" || fail "Alt+Down on the paper size
 quiet
 heard_from=$(said_lines)
 "$tests/xkeys" type Escape
-quiet
+wait_for 10 said_within "$heard_from" "Paper size: combo box $size" || fail "Escape closing the list of paper sizes did not say them"
 ! said_within "$heard_from" "Print" || fail "Escape closing the list of paper sizes read the print dialog's title again"
 "$tests/xkeys" type Escape
 kill "$reader"

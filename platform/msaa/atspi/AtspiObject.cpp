@@ -7,6 +7,7 @@
 #include "AtspiRoles.h"
 #include "AtspiRows.h"
 #include "NumberText.h"
+#include "ShortcutText.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -353,6 +354,30 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
     text = Wide(atspi_accessible_get_description(a, nullptr));
     g_object_unref(a);
   }
+  return text.empty() ? S_FALSE : ReturnText(text, out);
+}
+
+HRESULT AtspiObject::get_accKeyboardShortcut(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return S_FALSE;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  std::u16string text;
+  const AtspiRole role = RoleOf(a);
+  if (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM) {
+    if (AtspiAction* action = atspi_accessible_get_action_iface(a)) {
+      if (atspi_action_get_n_actions(action, nullptr) > 0) {
+        gchar* bindings = atspi_action_get_key_binding(action, 0, nullptr);
+        if (bindings) text = ShortcutText(bindings);
+        g_free(bindings);
+      }
+      g_object_unref(action);
+    }
+  }
+  g_object_unref(a);
   return text.empty() ? S_FALSE : ReturnText(text, out);
 }
 

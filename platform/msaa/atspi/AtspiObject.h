@@ -28,6 +28,8 @@ class AtspiObject : public AccessibleBase {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override;
+  // A menu item's shortcut (ShortcutText.h); other objects have none.
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override;
