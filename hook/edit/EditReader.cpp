@@ -210,6 +210,13 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
     else SpeakWordBefore(0);
     return;
   }
+  if (code == HookCommand::kNone && IsReplacedWhole()) {
+    // The application put another text in place of the whole text (a combo box's field showing the item Up or
+    // Down came to, which it may select): the new text is said, not its last character nor its selection.
+    selecting_ = start_ != end_;
+    SpeakPiece(text_, /*interrupt=*/true, /*notify=*/false, nullptr);
+    return;
+  }
   if (start_ != end_) {
     if (!selecting_) {
       selecting_ = true;
@@ -290,6 +297,16 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   } else if (CZELRegistry::GetBool19()) {
     SpeakCharacter(code, /*interrupt=*/true, /*describe=*/false);
   }
+}
+
+bool CEditReader::IsReplacedWhole() const {
+  if (!TextChanged()) return false;
+  const CWideString& before = Previous();
+  const int length = text_.GetLength();
+  if (length < 2 || before.IsEmpty() || text_[0] == before[0] ||
+      text_[length - 1] == before[before.GetLength() - 1])
+    return false;
+  return true;
 }
 
 void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe) {

@@ -44,6 +44,9 @@ class CEditReader {
   bool TextChanged() const { return !previousIsText_ && !(text_ == previous_); }
 
   void EchoCaret(const CAccessible& object, HookCommand code);
+  // Whether the text read last took the place of the whole text remembered, no key having typed it: more than one
+  // character, and neither its first nor its last character where the text before had the same.
+  bool IsReplacedWhole() const;
   void SpeakCharacter(HookCommand code, bool interrupt, bool describe);
   void SpeakDeletedCharacter(const CAccessible& object);
   void SpeakLine(const CAccessible& object);

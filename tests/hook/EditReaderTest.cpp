@@ -146,6 +146,18 @@ TEST_F(EditReaderTest, SelectionsAreSpokenAsTheyGrowAndWhenUndone) {
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"dog", 28}}));
 }
 
+// A combo box's field showing the item Up or Down came to: the new text whole, selected or not, and neither its
+// last letter nor "selected"; a letter typed in place of the whole text is still said as typed.
+TEST_F(EditReaderTest, ATextPutInPlaceOfTheWholeTextIsSaidWhole) {
+  HWND edit = MakeEdit(u"Edit", u"");
+  CEditReader reader;
+  EXPECT_EQ(Key(edit, reader, u"Donald Duck", 11, u"Mickey Mouse", 12, 12, 0), (std::vector<Said>{{"Mickey Mouse", 28}}));
+  EXPECT_EQ(Key(edit, reader, u"Mickey Mouse", 12, u"Jet McQuack", 0, 11, 0), (std::vector<Said>{{"Jet McQuack", 28}}));
+  CEditReader typing;
+  EXPECT_EQ(Key(edit, typing, u"abc", 3, u"x", 1, 1, 0), (std::vector<Said>{{"x", 35}}));
+  EXPECT_EQ(Key(edit, typing, u"x", 1, u"xy", 2, 2, 0), (std::vector<Said>{{"y", 35}}));
+}
+
 TEST_F(EditReaderTest, ClipboardAnnouncements) {
   HWND edit = MakeEdit(u"Edit", u"");
   CAccessible object(edit, OBJID_CLIENT);

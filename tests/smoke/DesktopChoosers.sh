@@ -2,8 +2,10 @@
 # GTK's standard dialogs as a person meets them, in a fresh home, a private X server and session bus, under a
 # window manager: in a file chooser's location field, a path completed as it is typed is said selected, and Tab
 # taking the completion says that the selection went away, where the caret stands, and not at the next key. In
-# a GTK editor, Shift+Right says the selection it makes with the character selected; in its print dialog
-# (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to.
+# a GTK editor, Shift+Right says the selection it makes with the character selected, and a letter typed over the
+# selection says the letter alone; in its print dialog
+# (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to, and its list
+# closed with Escape does not read the dialog again.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,7 +22,12 @@ heard_from=$(said_lines)
 chooser=$!
 pids+=("$chooser")
 wait_for 30 said_within "$heard_from" "Files list" || fail "the file chooser was not read"
-for row in "ctrl+l|edit blank" "slash|slash" "u|selected" "Tab|not selected"; do
+# The field is read without the name GTK gives the container it lies in ("Location Layer").
+heard_from=$(said_lines)
+"$tests/xkeys" type ctrl+l
+wait_for 10 said_within "$heard_from" "edit blank" || fail "ctrl+l in the file chooser did not say its location field"
+! said_within "$heard_from" "Layer" || fail "the file chooser's location field was read with its container's name"
+for row in "slash|slash" "u|selected" "Tab|not selected"; do
   heard_from=$(said_lines)
   "$tests/xkeys" type "${row%%|*}"
   wait_for 10 said_within "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the file chooser's location field did not say '${row#*|}'"
@@ -50,6 +57,15 @@ heard_from=$(said_lines)
 "$tests/xkeys" type shift+Right
 wait_for 10 said_since "$heard_from" "a" || fail "Shift+Right in the GTK editor did not say the character it selected"
 said_since "$heard_from" "selected" || fail "Shift+Right in the GTK editor did not say that it selected"
+# A letter typed over the whole text selected says the letter, and not that the text is empty (GTK removes the
+# selection before it inserts the letter).
+"$tests/xkeys" type shift+End
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type x
+wait_for 10 said_since "$heard_from" "x" || fail "a letter typed over the selected text was not said"
+quiet
+! said_since "$heard_from" "empty" || fail "a letter typed over the selected text said 'empty' first"
 heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+p
 wait_for 30 said_within "$heard_from" "Print General page tab" || fail "the print dialog was not read with its first tab"
@@ -74,6 +90,17 @@ quiet
 heard_from=$(said_lines)
 "$tests/xkeys" type Up
 wait_for 10 said_since "$heard_from" "$size" || fail "Up on the paper sizes did not say '$size', the size it came back to"
+# Their list opened (Alt+Down) says the size chosen in it; closed again with Escape, the dialog is not read again
+# with its title, as though it had come in front anew.
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type alt+Down
+wait_for 10 said_since "$heard_from" "$size" || fail "Alt+Down on the paper sizes did not say '$size' in their list"
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type Escape
+wait_for 10 said_within "$heard_from" "Paper size: combo box $size" || fail "Escape closing the list of paper sizes did not say them"
+! said_within "$heard_from" "Print" || fail "Escape closing the list of paper sizes read the print dialog's title again"
 "$tests/xkeys" type Escape
 kill "$reader"
 wait "$reader" 2>/dev/null || true

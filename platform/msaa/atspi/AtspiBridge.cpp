@@ -22,6 +22,10 @@ constexpr guint kShowWaitMs = 500;
 constexpr guint kFocusSettleMs = 100;
 // How long after a key that moves the caret the application's own word of the move is waited for.
 constexpr guint kUntoldCaretMs = 100;
+// How long the emptying of the focused text waits for the insertion that may replace it: a toolkit replaces a
+// selection typed over by its removal and then the character typed, and a field that is empty only between the
+// two is not said empty.
+constexpr guint kReplacementMs = 50;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr size_t kKeptTops = 256;
@@ -124,6 +128,7 @@ AtspiBridge::~AtspiBridge() {
   ForgetTops();
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
+  if (emptied_) g_source_remove(emptied_);
   if (caretCheck_) g_source_remove(caretCheck_);
   if (selectionCheck_) g_source_remove(selectionCheck_);
   if (expansionCheck_) g_source_remove(expansionCheck_);
@@ -194,7 +199,8 @@ AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus
   m.top = static_cast<AtspiAccessible*>(g_object_ref(top));
   // A dialog is shown, and so read, once its focus is known: until then it would be read without it.
   m.shown = !(dialog && (waitForFocus || standing == Standing::kBehind)) && !(state & STATE_SYSTEM_INVISIBLE);
-  const bool behind = standing == Standing::kBehind;
+  // A menu's window is shown without coming in front, as a menu is.
+  const bool behind = standing == Standing::kBehind || (!dialog && IsMenuWindow(top));
   // A dialog's frame is the desktop's, not the program's: its mirror has none, so that reading the dialog from
   // its window reads its title once and no frame parts.
   m.hwnd = CreateWindowExW(0, dialog ? kDialogClass : kWindowClass, title.c_str(),
@@ -436,6 +442,16 @@ gboolean AtspiBridge::TellSpinChange(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean AtspiBridge::TellEmptied(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->emptied_ = 0;
+  for (auto& [top, m] : bridge->mirrors_) {
+    if (m.text && m.text == m.focusTarget && !m.editForSpin && m.edit)
+      NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m.edit, OBJID_CLIENT, CHILDID_SELF);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
   static_cast<AtspiBridge*>(self)->NewRound();
   if (event && event->source) static_cast<AtspiBridge*>(self)->Handle(*event);
@@ -463,11 +479,20 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     Mirror* m = MirrorOrAdd(e.source);
     if (!m) return;
     SetActive(true);
+    // A menu's own window (a combo box's list, a context menu) is not a window in front, as a menu is not: the
+    // window it opened from stays in front, and is not brought in front anew, and read again with its title,
+    // when the menu closes.
+    if (IsMenuWindow(e.source)) {
+      menuOpenedFrom_ = GetForegroundWindow();
+      return;
+    }
+    const bool fromMenu = menuOpenedFrom_ == m->hwnd && GetForegroundWindow() == m->hwnd;
+    menuOpenedFrom_ = nullptr;
     // A window in front again as a grab of the keyboard ends, the display's input focus never having left it
     // (a window manager's switcher that goes on to another window a moment later), is not brought in front
     // anew: that would read it again.
     const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
-    if (!regained || GetForegroundWindow() != m->hwnd) SetForegroundWindow(m->hwnd);
+    if (!fromMenu && (!regained || GetForegroundWindow() != m->hwnd)) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
   }
@@ -535,7 +560,18 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       type.rfind("object:text-changed", 0) == 0) {
     Mirror* m = MirrorHolding(e.source);
     if (m && m->text == e.source && type.rfind("object:text-changed", 0) == 0) {
-      TextChanged(*m, e, /*inserted=*/type.rfind("object:text-changed:insert", 0) == 0);
+      const bool inserted = type.rfind("object:text-changed:insert", 0) == 0;
+      TextChanged(*m, e, inserted);
+      if (!inserted && !m->editForSpin && m->state != Content::kNone && m->content.Length() == 0) {
+        // Emptied: told when no insertion follows at once, or with the insertion that follows.
+        if (emptied_) g_source_remove(emptied_);
+        emptied_ = g_timeout_add(kReplacementMs, TellEmptied, this);
+        return;
+      }
+      if (inserted && emptied_) {  // the removal and the insertion are one change, told once
+        g_source_remove(emptied_);
+        emptied_ = 0;
+      }
     }
     if (m && m->text == e.source && m->editForSpin) {
       // The arrows change the whole number, which toolkits tell as its removal, its insertion and a new value:
@@ -579,6 +615,15 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       if (!selectionCheck_) selectionCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldSelection, this);
     }
   }
+}
+
+bool AtspiBridge::IsMenuWindow(AtspiAccessible* top) {
+  if (RoleOf(top) != ATSPI_ROLE_WINDOW || atspi_accessible_get_child_count(top, nullptr) != 1) return false;
+  AtspiAccessible* child = atspi_accessible_get_child_at_index(top, 0, nullptr);
+  if (!child) return false;
+  const AtspiRole role = RoleOf(child);
+  g_object_unref(child);
+  return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
 }
 
 bool AtspiBridge::FocusElsewhere() {

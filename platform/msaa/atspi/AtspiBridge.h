@@ -152,6 +152,8 @@ class AtspiBridge {
 
   static void OnEvent(AtspiEvent* event, void* self);
   static gboolean TellSpinChange(gpointer self);
+  // The focused text emptied and not filled again at once: its change is told.
+  static gboolean TellEmptied(gpointer self);
   // A moment after a key that moves the caret: the caret of the focused text is asked, and when it is not where
   // it was and the application told no move, the move is told as the application's own would be.
   static gboolean TellUntoldCaret(gpointer self);
@@ -170,6 +172,8 @@ class AtspiBridge {
   // program tells of its activation and focus when the next window may have the focus already: what it tells
   // then is over, and is not read.
   bool FocusElsewhere();
+  // Whether a top-level is the window of a menu alone (GTK's lists of combo boxes and its context menus).
+  static bool IsMenuWindow(AtspiAccessible* top);
   void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
@@ -250,6 +254,8 @@ class AtspiBridge {
   AtspiChildren children_;
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
+  guint emptied_ = 0;                        // the source of TellEmptied
+  HWND menuOpenedFrom_ = nullptr;            // the window in front when a menu's window was activated
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
   guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
   guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion

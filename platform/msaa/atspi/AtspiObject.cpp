@@ -7,6 +7,7 @@
 #include "AtspiRoles.h"
 #include "AtspiRows.h"
 #include "NumberText.h"
+#include "ShortcutText.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -18,6 +19,8 @@ constexpr int kMaxItemDepth = 4;
 constexpr int kMaxItemParts = 24;
 // How many of a combo box's children are looked through for its field.
 constexpr gint kComboParts = 8;
+// How many of a GTK container's children are looked through for the label that shows its name.
+constexpr gint kFrameLabelParts = 3;
 
 std::u16string Wide(gchar* utf8) {
   std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
@@ -113,6 +116,7 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
   std::u16string name = NameOf(a);
   const AtspiRole role = RoleOf(a);
   if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  if (IsLayoutContainer(a, role, name)) return {};
   if (name.empty() && IsTextRole(role)) {  // the field of a combo box one types into is named by the box
     if (AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr)) {
       if (RoleOf(parent) == ATSPI_ROLE_COMBO_BOX) name = ReadNameOf(parent);
@@ -133,6 +137,24 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
 }
 
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
+
+bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name) {
+  if ((role != ATSPI_ROLE_PANEL && role != ATSPI_ROLE_FILLER) || name.empty()) return false;
+  gchar* toolkit = atspi_accessible_get_toolkit_name(a, nullptr);
+  const bool gtk = toolkit && g_ascii_strcasecmp(toolkit, "GTK") == 0;
+  g_free(toolkit);
+  if (!gtk) return false;
+  // A frame shows its name in a label of its own, one of its first children.
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(a, nullptr), kFrameLabelParts);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+    if (!child) continue;
+    const bool shown = RoleOf(child) == ATSPI_ROLE_LABEL && NameOf(child) == name;
+    g_object_unref(child);
+    if (shown) return false;
+  }
+  return true;
+}
 
 LONG StateOf(AtspiAccessible* a) { return StateOf(a, RoleOf(a)); }
 
@@ -332,6 +354,30 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
     text = Wide(atspi_accessible_get_description(a, nullptr));
     g_object_unref(a);
   }
+  return text.empty() ? S_FALSE : ReturnText(text, out);
+}
+
+HRESULT AtspiObject::get_accKeyboardShortcut(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return S_FALSE;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  std::u16string text;
+  const AtspiRole role = RoleOf(a);
+  if (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM) {
+    if (AtspiAction* action = atspi_accessible_get_action_iface(a)) {
+      if (atspi_action_get_n_actions(action, nullptr) > 0) {
+        gchar* bindings = atspi_action_get_key_binding(action, 0, nullptr);
+        if (bindings) text = ShortcutText(bindings);
+        g_free(bindings);
+      }
+      g_object_unref(action);
+    }
+  }
+  g_object_unref(a);
   return text.empty() ? S_FALSE : ReturnText(text, out);
 }
 

@@ -28,6 +28,8 @@ class AtspiObject : public AccessibleBase {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override;
+  // A menu item's shortcut (ShortcutText.h); other objects have none.
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override;
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override;
@@ -63,6 +65,10 @@ class AtspiObject : public AccessibleBase {
   bool rows_;  // a table, whose children are its rows
 };
 
+// Whether a GTK panel or filler named `name` only lays its children out, its name being none the window shows
+// (GTK names some after their place in the window: "Location Layer"): it is read without a name, so that no
+// control is read with it as its group's. A frame, which shows its name in a label of its own, keeps it.
+bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name);
 // Texts and properties of an AT-SPI object, read afresh.
 std::u16string NameOf(AtspiAccessible* a);
 // The names of the objects that label it (its labelled-by relation), joined by blanks; empty for none.

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# GTK's controls as a person meets them in GTK's own gallery of them (gtk3-widget-factory), in a fresh home, a
+# private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
+# into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
+# menu item is read with its shortcut.
+# Skipped (exit 77) without xvfb-run or dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/smoke/DesktopSession.sh "$@"
+
+for tool in openbox gtk3-widget-factory mousepad; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"
+done
+start_desktop
+
+heard_from=$(said_lines)
+(cd "$tmp/elsewhere" && exec gtk3-widget-factory) >"$tmp/factory.txt" 2>&1 &
+pids+=($!)
+# The gallery opens with the focus in the field of its first combo box.
+wait_for 30 said_within "$heard_from" "edit comboboxentry" || fail "the gallery's combo box field was not read"
+quiet
+for row in "Down|Donald Duck" "Down|Mickey Mouse" "Up|Donald Duck"; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the combo box's field did not say '${row#*|}'"
+  quiet
+  for stray in selected e k "capital d" empty; do
+    ! said_since "$heard_from" "$stray" || fail "'${row%%|*}' in the combo box's field said '$stray'"
+  done
+done
+
+# A GTK editor's menu item is read with its shortcut.
+heard_from=$(said_lines)
+(cd "$tmp/elsewhere" && exec mousepad) >"$tmp/mousepad.txt" 2>&1 &
+pids+=($!)
+wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" type F10
+wait_for 10 said_since "$heard_from" "File submenu" || fail "F10 in the GTK editor did not say its File menu"
+heard_from=$(said_lines)
+"$tests/xkeys" type Down
+wait_for 10 said_within "$heard_from" "New" || fail "Down in the GTK editor's File menu did not say its first item"
+quiet
+said_within "$heard_from" "shortcut CTRL+N" || fail "the GTK editor's menu item New was not read with its shortcut Ctrl+N"
+"$tests/xkeys" type Escape Escape
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut"
