@@ -172,12 +172,67 @@ bool CLineCursor::InChain(int line, int p) const {
   return r && !r->Chain().empty() && p >= r->Chain().front().index;
 }
 
+char32_t CLineCursor::ChainChar(int line, int p, int* units) const {
+  *units = 0;
+  auto* r = dynamic_cast<const CPacketLine*>(list_->GetAt(line));
+  if (!r || p < 0 || p >= static_cast<int>(r->GetText().size())) return 0;
+  const char32_t c = ChainCharAt(r->Chain(), p, units);
+  // A pair cut by the end of the text is half a character.
+  if (*units == 2 && p + 1 >= static_cast<int>(r->GetText().size())) *units = 1;
+  return c;
+}
+
 int CLineCursor::CharSize(int line, int p) const {
   const std::string& t = list_->GetAt(line)->GetText();
   const int r = static_cast<int>(t.size());
   if (p < 0 || p >= r) return 0;
-  if (p + 1 < r && !InChain(line, p + 1) && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(p)]))) return 2;
-  return 1;
+  int units = 0;
+  ChainChar(line, p, &units);
+  int size = units == 2 ? 2 : 1;
+  if (units == 0 && p + 1 < r && !InChain(line, p + 1) && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(p)]))) {
+    size = 2;
+  }
+  // The marks that follow belong to the character, and so does the character after a joiner.
+  for (int q = p + size; q < r;) {
+    const char32_t c = ChainChar(line, q, &units);
+    if (units == 0 || !IsCombiningChar(c)) break;
+    q += units;
+    if (c == 0x200D && q < r) {
+      ChainChar(line, q, &units);
+      q += units == 0 ? 1 : units;
+    }
+    size = q - p;
+  }
+  return size;
+}
+
+int CLineCursor::UnitStart(int line, int last) const {
+  if (last <= 0) return 0;
+  int units = 0;
+  if (InChain(line, last)) {
+    ChainChar(line, last - 1, &units);
+    return units == 2 ? last - 1 : last;
+  }
+  // The byte before the last one belongs to it when an odd run of lead bytes ends there (the bytes before the run
+  // end a character whatever they are).
+  const std::string& t = list_->GetAt(line)->GetText();
+  int j = last - 1;
+  while (j >= 0 && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(j)]))) --j;
+  return (last - 1 - j) % 2 == 1 ? last - 1 : last;
+}
+
+int CLineCursor::CharStart(int line, int last) const {
+  int start = UnitStart(line, last);
+  int units = 0;
+  while (start > 0) {
+    const int before = UnitStart(line, start - 1);
+    if (IsCombiningChar(ChainChar(line, start, &units)) || ChainChar(line, before, &units) == 0x200D) {
+      start = before;
+    } else {
+      break;
+    }
+  }
+  return start;
 }
 
 bool CLineCursor::IsSeparator(int line, int p) const {
@@ -189,10 +244,7 @@ bool CLineCursor::IsSeparator(int line, int p) const {
   if (size == 2) c = c * 256 + static_cast<BYTE>(t[static_cast<size_t>(p) + 1]);
   if (c != 0 && _mbschr(reinterpret_cast<const unsigned char*>(separators_.c_str()), c)) return true;
   if (auto* packetLine = dynamic_cast<const CPacketLine*>(record)) {
-    const CharChain& chain = packetLine->Chain();  // in text order
-    auto e = std::lower_bound(chain.begin(), chain.end(), p,
-                              [](const CharChainEntry& entry, int index) { return entry.index < index; });
-    if (e != chain.end() && e->index == p) {
+    if (const CharChainEntry* e = ChainEntryAt(packetLine->Chain(), p)) {
       return wideSeparators_.find(static_cast<char16_t>(e->code)) != std::u16string::npos;
     }
   }
@@ -243,15 +295,7 @@ bool CLineCursor::PrevChar(Step& s) const {
     n.p = TextLength(q);
   }
   const int old = n.p;
-  n.p = old - 1;
-  if (!InChain(n.q, old - 1)) {
-    // The byte before the last one belongs to it when an odd run of lead bytes ends there (the bytes before the
-    // run end a character whatever they are).
-    const std::string& t = list_->GetAt(n.q)->GetText();
-    int j = old - 2;
-    while (j >= 0 && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(j)]))) --j;
-    if ((old - 2 - j) % 2 == 1) n.p = old - 2;
-  }
+  n.p = CharStart(n.q, old - 1);
   n.end = old - 1;
   s = n;
   return true;

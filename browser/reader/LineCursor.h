@@ -80,6 +80,12 @@ class CLineCursor : public ILineListOutput {
   void DeleteList(CLineList* lines);
   bool IsSeparator(int line, int p) const;
   int CharSize(int line, int p) const;
+  // The first byte of the code unit that ends at byte `last` (a surrogate pair's, a double-byte character's), and
+  // of the whole character that holds it (with the marks that belong to the character before them).
+  int UnitStart(int line, int last) const;
+  int CharStart(int line, int last) const;
+  // The chain's character at a byte of a page line (0 and *units 0 when none).
+  char32_t ChainChar(int line, int p, int* units) const;
   bool InChain(int line, int p) const;
   int TextLength(int line) const;
   bool HasBlankBefore(int line) const;

@@ -226,22 +226,35 @@ std::string CTextView::BuildText(const CPacketLine& line, int* start, int* lengt
   std::string out;
   out.reserve(source.size() + 8);
   size_t copied = 0;
+  const bool utf8 = GetACP() == CP_UTF8;
+  size_t pairEnd = SIZE_MAX;  // the second half of the surrogate pair shown last
   for (const CharChainEntry& c : line.Chain()) {
     const size_t at = c.index;
     if (at >= source.size() || at < copied) continue;
     out.append(source, copied, at - copied);
     std::string first, second, shown;
-    if (!entityTable_) entityTable_ = &CEntityTable::Shared();
-    entityTable_->Lookup(c.code, &first, &second);
-    if (!second.empty())
-      shown = second;
-    else if (c.code < 256)
-      shown.assign(1, static_cast<char>(c.code));
-    else if (!first.empty())
-      shown = first;
-    else
-      shown = zelora::win::WideToAnsi(std::u16string(1, static_cast<char16_t>(c.code)));
-    if (shown.empty()) shown = "?";
+    int units = 0;
+    const char32_t code = ChainCharAt(line.Chain(), c.index, &units);
+    if (at == pairEnd) {
+      // Shown with the first half: it takes no place of its own.
+    } else {
+      if (!entityTable_) entityTable_ = &CEntityTable::Shared();
+      entityTable_->Lookup(static_cast<int>(code), &first, &second);
+      std::u16string wide(1, static_cast<char16_t>(c.code));
+      if (units == 2 && at + 1 < source.size()) {
+        wide.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        pairEnd = at + 1;
+      }
+      if (!second.empty())
+        shown = second;
+      else if (c.code < 256 && !utf8)
+        shown.assign(1, static_cast<char>(c.code));
+      else if (!first.empty() && c.code >= 256)
+        shown = first;
+      else
+        shown = zelora::win::WideToAnsi(wide);
+      if (shown.empty()) shown = "?";
+    }
     const int grow = static_cast<int>(shown.size()) - 1;
     if (static_cast<int>(at) < firstStart)
       *start += grow;

@@ -101,7 +101,7 @@ int CommandsLineByte(const CLineRecord* line, int chars) {
   const std::u16string wide = CommandsPacketText(line);
   const size_t n = static_cast<size_t>(std::clamp(chars, 0, static_cast<int>(wide.size())));
   size_t split = 0;
-  while (split < wide.size() && wide[split] < 161) ++split;
+  while (split < wide.size() && wide[split] < CPacketLine::FirstChainedCode()) ++split;
   if (n <= split) return static_cast<int>(zelora::win::WideToAnsi(std::u16string_view(wide).substr(0, n)).size());
   return static_cast<int>(line->GetText().size() - (wide.size() - n));
 }

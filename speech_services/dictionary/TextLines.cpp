@@ -25,6 +25,12 @@ bool ReadWholeLine(FILE* file, std::string* line, bool* terminated) {
   }
   if (terminated) *terminated = c == '\n';
   if (!line->empty() && line->back() == '\r') line->pop_back();  // the CR of a CR LF line end
+  // A line that a program of the western (or another locale's) code page wrote, read by a UTF-8 program: the
+  // characters it held, not bytes that UTF-8 cannot read.
+  if (GetACP() == CP_UTF8 && !line->empty() &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line->data(), static_cast<int>(line->size()), nullptr, 0) == 0) {
+    *line = zelora::win::WideToAnsi(zelora::win::AnsiToWide(*line, zelora::win::SystemAnsiCodePage()));
+  }
   return true;
 }
 

@@ -15,7 +15,8 @@ namespace zelora::speech {
 // line comes in pieces); false at the end of the file. *terminated tells whether a line end followed.
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullptr);
 // The next line whatever its length, every byte kept (a NUL too) but its line end (LF or CR LF); false at the
-// end of the file. *terminated tells whether a line end followed.
+// end of the file. *terminated tells whether a line end followed. In a UTF-8 process a line that is not UTF-8
+// was written in the system's code page (SystemAnsiCodePage) and comes converted from it.
 bool ReadWholeLine(FILE* file, std::string* line, bool* terminated = nullptr);
 
 // What ends a field besides a comma and the end of the line.

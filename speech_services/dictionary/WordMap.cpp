@@ -28,6 +28,27 @@ char ChangedCase(char c) {
   return changed[static_cast<unsigned char>(c)];
 }
 
+// The word with the case of its first letter changed (the word itself when the letter has no other case). In
+// UTF-8 the letter is the whole sequence that begins the word.
+std::string FirstCaseChanged(const std::string& w) {
+  std::string changed = w;
+  if (w.empty()) return changed;
+  if (GetACP() != CP_UTF8 || static_cast<unsigned char>(w[0]) < 0x80) {
+    changed[0] = ChangedCase(w[0]);
+    return changed;
+  }
+  size_t n = 1;
+  while (n < w.size() && n < 4 && (static_cast<unsigned char>(w[n]) & 0xC0) == 0x80) ++n;
+  std::u16string first = zelora::win::Utf8ToWide(std::string_view(w).substr(0, n));
+  if (first.size() != 1) return changed;
+  if (IsCharLowerW(first[0])) {
+    CharUpperBuffW(first.data(), 1);
+  } else if (IsCharUpperW(first[0])) {
+    CharLowerBuffW(first.data(), 1);
+  }
+  return zelora::win::WideToUtf8(first) + w.substr(n);
+}
+
 // A word of more than one character that ends with ! , . : ; or ? (or a NUL, as strchr finds the end too).
 bool EndsWithStop(const std::string& w) {
   if (w.size() < 2) return false;
@@ -38,14 +59,14 @@ bool EndsWithStop(const std::string& w) {
 // False when none of the forms Lookup tries (the word, without its closing stop, each with its first letter's
 // case changed) can be in the dictionary: most words of a page are turned away here without a search.
 bool MayHoldAnyForm(const CUserDictionary& d, const std::string& w) {
-  const size_t n = w.size();
-  auto forms = [&](char first) {
-    if (d.MayHold(n, first, n == 1 ? first : w[n - 1])) return true;
-    return EndsWithStop(w) && d.MayHold(n - 1, first, n == 2 ? first : w[n - 2]);
+  auto forms = [&](const std::string& x) {
+    const size_t n = x.size();
+    if (d.MayHold(n, x[0], x[n - 1])) return true;
+    return EndsWithStop(x) && d.MayHold(n - 1, x[0], x[n - 2]);
   };
-  if (forms(w[0])) return true;
-  const char changed = ChangedCase(w[0]);
-  return changed != w[0] && forms(changed);
+  if (forms(w)) return true;
+  const std::string changed = FirstCaseChanged(w);
+  return changed != w && forms(changed);
 }
 
 }  // namespace
@@ -84,8 +105,7 @@ int CWordMap::Lookup(LANGID language, const std::string& word, std::string* read
     return EndsWithStop(w) && d->Lookup(w.substr(0, w.size() - 1), reading);
   };
   if (pass(word)) return 1;
-  std::string changed = word;
-  changed[0] = ChangedCase(word[0]);
+  const std::string changed = FirstCaseChanged(word);
   return changed != word && pass(changed) ? 1 : 0;
 }
 

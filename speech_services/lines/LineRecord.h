@@ -23,6 +23,9 @@ class CLineRecord {
   virtual ~CLineRecord() = default;
 
   const std::string& GetText() const { return text_; }
+  // The text as a person reads it: for a page line, every character of its chain in its place (in the process
+  // code page), where the text holds one byte for it.
+  virtual std::string ShownText() const { return text_; }
   // Replaces the text; start 0, length the new byte length.
   void SetText(const std::string& text);
 
@@ -41,6 +44,11 @@ class CPacketLine : public CLineRecord {
   ~CPacketLine() override;
   CPacketLine(const CPacketLine&) = delete;
   CPacketLine& operator=(const CPacketLine&) = delete;
+
+  std::string ShownText() const override;
+  // The first UTF-16 unit that goes into the chain: 161 in a single-byte or double-byte code page, 128 in a
+  // UTF-8 process, where no character past ASCII is one byte.
+  static char16_t FirstChainedCode();
 
   IDaxPacket* Packet() const { return packet_; }
   // The packet's attributes, with a reference for the caller (null when it has none).

@@ -19,6 +19,8 @@
 
 namespace {
 
+bool IsUtf8Process();
+
 // Character classes with a quick answer for ASCII.
 bool IsUpper(unsigned c) { return c < 0x80 ? (c >= 'A' && c <= 'Z') : _ismbcupper(c) != 0; }
 bool IsBlank(unsigned c) { return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : _ismbcspace(c) != 0; }
@@ -31,6 +33,8 @@ const uint8_t* ByteClasses() {
     std::array<uint8_t, 256> t{};
     const bool doubleByte = IsDoubleByteCodePage();
     for (unsigned c = 0; c < 256; ++c) {
+      // In UTF-8 a byte past ASCII is part of a character, never one of its own: it has no class.
+      if (c >= 0x80 && IsUtf8Process()) continue;
       t[c] = static_cast<uint8_t>((_ismbcdigit(c) ? kDigit : 0) | (_ismbcpunct(c) ? kPunct : 0) |
                                   (IsBlank(c) ? kBlankClass : 0) | (IsUpper(c) ? kUpper : 0) |
                                   (doubleByte && IsDBCSLeadByte(static_cast<BYTE>(c)) ? kLead : 0) |
@@ -90,6 +94,24 @@ bool HasLowerCase(const std::string& word) {
   std::string upper = word;
   CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
   return upper != word;
+}
+
+// A text whose bytes are UTF-8: then no character but ASCII is a single byte.
+bool IsUtf8Process() {
+  static const bool utf8 = GetACP() == CP_UTF8;
+  return utf8;
+}
+
+// The character of the chain at s.link when it is a surrogate pair whose two halves stand in the text at pos and
+// the byte after it: its code point, with *units 2; else the entry's code, with *units 1.
+unsigned ChainCode(const CharChain& chain, size_t link, size_t pos, size_t n, int* units) {
+  const CharChainEntry& e = chain[link];
+  *units = 1;
+  if (pos + 1 >= n) return e.code;
+  int pair = 0;
+  const char32_t code = ChainCharAt(chain, e.index, &pair);
+  if (pair == 2) *units = 2;
+  return pair == 2 ? static_cast<unsigned>(code) : e.code;
 }
 
 bool IsTypographic(unsigned code) {
@@ -181,9 +203,15 @@ std::string CTextPreparation::EntityText(unsigned code, bool* found) {
 }
 
 std::string CTextPreparation::Converted(unsigned code) {
-  if (code <= 0xFF && !IsDoubleByteCodePage()) return std::string(1, static_cast<char>(code));
-  char16_t w = static_cast<char16_t>(code);
-  return zelora::win::WideToAnsi(std::u16string_view(&w, 1));
+  if (code <= 0xFF && !IsDoubleByteCodePage() && !IsUtf8Process()) return std::string(1, static_cast<char>(code));
+  std::u16string w;
+  if (code > 0xFFFF) {
+    w.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+    w.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+  } else {
+    w.push_back(static_cast<char16_t>(code));
+  }
+  return zelora::win::WideToAnsi(w);
 }
 
 CTextPreparation::Options CTextPreparation::ReadOptions() const {
@@ -222,7 +250,9 @@ CSpeechBuffer* CTextPreparation::PrepareText(const Options& options, int languag
   s.classes = ByteClasses();
   size_t size = 0;
   CharAt(s.classes, text, 0, &size);
-  if (size == text.size()) {
+  int units = 0;
+  if (chain && offset != -1 && text.size() == 2) ChainCharAt(*chain, offset, &units);
+  if (size == text.size() || units == 2) {
     SinglePath(s);
   } else {
     WordPath(s);
@@ -293,7 +323,8 @@ void CTextPreparation::WordPath(State& s) {
       wordStart(c, pos);
       if (Is(classes, c, kDigit) || run < s.o->threshold || chained) {
         if (chained) {
-          unsigned code = link->code;
+          int units = 1;
+          unsigned code = ChainCode(*s.chain, s.link, pos, n, &units);
           bool keep = s.o->punctuationByName || s.o->mode == 1 || s.o->mode == 3;
           if (IsTypographic(code) && !keep) {
             s.word += (code == 0x2013 || code == 0x2014) ? " - " : "'";
@@ -312,12 +343,17 @@ void CTextPreparation::WordPath(State& s) {
                 s.buffer->AppendText(record.c_str());
                 s.word.clear();
               }
-            } else {
+            } else if (!IsUnspokenChar(code)) {
               s.word += Converted(code);
             }
           }
           s.endedBlank = false;
-          ++s.link;
+          s.link += static_cast<size_t>(units);
+          // The second half of a pair went with the first.
+          if (units == 2) {
+            ++nextPos;
+            ++index;
+          }
         } else if (t.named.Has(c) || (s.o->punctuationByName && Is(classes, c, kPunct))) {
           for (int k = 0; k < run; ++k) {
             Flush(s);
@@ -357,16 +393,28 @@ void CTextPreparation::SinglePath(State& s) {
   if (s.chain) {
     for (const CharChainEntry& e : *s.chain) {
       if (e.index != s.offset) continue;
+      int units = 0;
+      const unsigned code = ChainCharAt(*s.chain, e.index, &units);
       bool found = false;
-      std::string entity = EntityText(e.code, &found);
+      std::string entity = EntityText(code, &found);
       if (found && !entity.empty()) {
         s.buffer->AppendText((" " + entity + " ").c_str());
         return;
       }
-      if (found) {
+      if (found || IsUnspokenChar(code)) {
+        // A character that is neither seen nor heard is said as the blank it shows as.
         c = ' ';
-      } else if (e.code > 0xFF || IsDoubleByteCodePage()) {
-        std::string converted = Converted(e.code);
+      } else if (IsUtf8Process()) {
+        // Every character past ASCII is several bytes, which no step below takes as one character.
+        std::string converted = Converted(code);
+        if (code <= 0xFF) {
+          ApplyDictionary(s.buffer, s.language, converted, s.o->splitMixedCase);
+        } else {
+          s.buffer->AppendText(converted.c_str());
+        }
+        return;
+      } else if (code > 0xFF || IsDoubleByteCodePage()) {
+        std::string converted = Converted(code);
         c = CharAt(converted, 0, &size);
         if (s.o->mode != 3) {
           s.buffer->AppendText(converted.c_str());

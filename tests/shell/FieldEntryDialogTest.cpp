@@ -1,5 +1,6 @@
 // The form field entry dialog over a fake field node: which edit it shows for each kind of field, the
-// "maxlength" limit with its error sound, what OK and Cancel write into the field, and its pop-up help.
+// "maxlength" limit with its error sound, what OK and Cancel write into the field, and its pop-up help. The
+// program's code page is the browser's, UTF-8: a field's text and what is typed keep every character.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,11 @@
 #include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
+#include "win/text.h"
 
 #include "testsupport/DialogDriver.h"
+
+ZELORA_PROGRAM_CODE_PAGE_UTF8;
 
 namespace {
 
@@ -177,6 +181,28 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
     EXPECT_EQ(shownText, "old") << c.cls;
     EXPECT_EQ(node->text_, c.typed) << c.cls;
     EXPECT_EQ(node->writes, 1);
+  }
+}
+
+TEST_F(FieldEntryDialog, CharactersPastTheWesternCodePageAreShownAndWrittenBack) {
+  ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  const char* typed = "\u65e5\u672c \U0001F600 \u00e9";
+  for (ELTCLASS cls : {ELTCLASS_INPUT_Text, ELTCLASS_TEXTAREA}) {
+    ComPtr<FieldNode> node = zelora::com::Make<FieldNode>(cls, "\u0420\u0443\u0441", "\u0418\u043c\u044f", -1);
+    std::string label, shownText;
+    Driven<CFieldEntryDlg> dlg([&](CFieldEntryDlg&, HWND d) {
+      HWND edit = GetDlgItem(d, cls == ELTCLASS_TEXTAREA ? 297 : 295);
+      label = Text(GetDlgItem(d, 1042));
+      shownText = Text(edit);
+      SetWindowTextA(edit, "");
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+      QCoreApplication::sendEvent(zelora::mfc::ControlWidget(edit), &press);
+      Pump();
+    }, IDOK, node.Get(), &settings_);
+    EXPECT_EQ(dlg.DoModal(), IDOK) << cls;
+    EXPECT_EQ(label, "\u0418\u043c\u044f");
+    EXPECT_EQ(shownText, "\u0420\u0443\u0441") << cls;
+    EXPECT_EQ(node->text_, typed) << cls;
   }
 }
 

@@ -1,5 +1,6 @@
 // The text view's commands over a small view of page lines: reading a range and the caret-mode lines, the help
-// pages, storing the page's form as a search engine, printing, saving, the selection and the mouse.
+// pages, storing the page's form as a search engine, printing, saving, the selection and the mouse. The
+// program's code page is the browser's, UTF-8.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
+#include "win/text.h"
 #include "testsupport/ReaderDoubles.h"
 #include "testsupport/FakeFormSubmission.h"
 #include "testsupport/QtApp.h"
@@ -26,6 +28,8 @@
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
+
+ZELORA_PROGRAM_CODE_PAGE_UTF8;
 
 namespace {
 
@@ -176,6 +180,16 @@ TEST_F(Commands, ReadRangeReadsTheCharactersOfTheRangeOverItsLines) {
   }
   view->Clear();
   EXPECT_EQ(view->ReadRange(0, 5), -1);  // no node entries
+}
+
+TEST_F(Commands, ReadRangeCountsACharacterPastAsciiAsOneByteOfTheLine) {
+  ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  Show({{u"a\u00a0bc \u65e5x", true}});
+  ASSERT_EQ(cursor.GetLines()->GetAt(0)->GetText(), "a?bc ?x");
+  EXPECT_EQ(view->ReadRange(2, 4), 0);
+  EXPECT_EQ(Read(), "set 1:bc|");
+  EXPECT_EQ(view->ReadRange(5, 7), 0);
+  EXPECT_EQ(Read(), "set 1:?x|");
 }
 
 TEST_F(Commands, CaretModeLinesAndWordsReadTheControlsLines) {

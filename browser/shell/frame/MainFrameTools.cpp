@@ -420,7 +420,7 @@ void CMainFrame::ShowElementList(int mode) {
         }
         if (!link && !visited) continue;
       }
-      element.text += CString(record->GetText());
+      element.text += CString(record->ShownText().c_str());
       if (!element.node && line && line->Packet()) line->Packet()->get_Node(element.node.Out());
     }
     if (!element.text.IsEmpty()) elements.push_back(std::move(element));
@@ -557,7 +557,7 @@ LRESULT CMainFrame::OnCollectionReady(WPARAM, LPARAM) {
       if (!batch) continue;
       for (int i = 0; i < batch->GetCount(); ++i) {
         CLineRecord* record = batch->GetAt(i);
-        if (record && record->length != 0 && !record->GetText().empty()) collectedTexts_.Add(CString(record->GetText()));
+        if (record && record->length != 0 && !record->GetText().empty()) collectedTexts_.Add(CString(record->ShownText().c_str()));
       }
     }
   }

@@ -37,14 +37,14 @@ CSettings* CStatusView::Settings() {
 void CStatusView::SetLines(CLineList* lines) {
   if (!lines || lines->GetCount() == 0) return;
   CString text;
-  for (int i = 0; i < lines->GetCount(); ++i) text += lines->GetAt(i)->GetText().c_str();
+  for (int i = 0; i < lines->GetCount(); ++i) text += lines->GetAt(i)->ShownText().c_str();
   shown_ = text;
   if (m_hWnd) SetWindowText(shown_);
 }
 
 void CStatusView::AppendLines(CLineList* lines) {
   if (!lines) return;
-  for (int i = 0; i < lines->GetCount(); ++i) shown_ += lines->GetAt(i)->GetText().c_str();
+  for (int i = 0; i < lines->GetCount(); ++i) shown_ += lines->GetAt(i)->ShownText().c_str();
   if (m_hWnd) SetWindowText(shown_);
 }
 

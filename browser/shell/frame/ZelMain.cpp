@@ -1,7 +1,7 @@
 // zel: the browser. Without a display it says how to start it and ends before the toolkit starts; without a
 // sound device it says so and goes on. SIGTERM and SIGINT cancel the open dialogs, then close every window as
 // the last window's close does (the desktop reading program is told, the history is on disk), and the program
-// ends with 0.
+// ends with 0. Its ANSI code page is UTF-8, so that every character of a page reaches the speech and the panes.
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,7 +20,10 @@
 #include "res/resources.h"
 #include "win/module.h"
 #include "win/station.h"
+#include "win/text.h"
 #include "win/user.h"
+
+ZELORA_PROGRAM_CODE_PAGE_UTF8;
 
 namespace {
 
