@@ -11,7 +11,7 @@ ZELORA_API_BEGIN
 
 struct CharChainEntry {
   uint16_t code;
-  uint16_t index;
+  int32_t index;  // a paragraph may run past 65 536 units
 };
 
 using CharChain = std::vector<CharChainEntry>;

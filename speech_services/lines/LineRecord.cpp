@@ -42,7 +42,7 @@ CPacketLine::CPacketLine(IDaxPacket* packet, int language)
       text_.push_back(static_cast<char>(c & 0xFF));
     } else {
       text_.push_back(c < 256 && !utf8 ? static_cast<char>(c) : '?');
-      chain_.push_back({static_cast<uint16_t>(c), static_cast<uint16_t>(i)});
+      chain_.push_back({static_cast<uint16_t>(c), static_cast<int32_t>(i)});
     }
   }
   // The start in bytes: what the first `Start` characters take.

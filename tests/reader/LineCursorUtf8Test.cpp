@@ -59,6 +59,16 @@ TEST_F(LineCursorUtf8Test, EveryCharacterPastAsciiIsInTheChain) {
   EXPECT_EQ(list->GetAt(0)->GetText(), "?? x?y");
   EXPECT_EQ(list->GetAt(0)->ShownText(), "\U0001F600 x\u00a0y");
   delete list;
+  // A paragraph longer than 65 536 units keeps the places of its characters past that far.
+  std::u16string longText(70000, u'a');
+  longText += u"\u00e9";
+  list = lines_.Make({longText});
+  const auto* longLine = dynamic_cast<const CPacketLine*>(list->GetAt(0));
+  ASSERT_NE(longLine, nullptr);
+  ASSERT_EQ(longLine->Chain().size(), 1u);
+  EXPECT_EQ(longLine->Chain()[0].index, 70000);
+  EXPECT_EQ(longLine->ShownText().substr(69999), "a\u00e9");
+  delete list;
 }
 
 TEST_F(LineCursorUtf8Test, CharactersAreSteppedOverWhole) {
