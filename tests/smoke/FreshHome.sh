@@ -24,3 +24,28 @@ unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY 
 export ZELORA_AUDIO_FILE=$tmp/speech.wav
 # The value does nothing should anything open an address with it.
 export BROWSER=true
+
+# A person opens a page and follows its link: the browser as scripts/run starts it on file $1 of $tmp/pages, from
+# the fresh home, under a private X server; Enter once the words $2 have been heard (the link read), and back once
+# the words $3 (an extended expression) have been heard or the run has ended. Sets `said` (the transcript) and
+# `runner`; what the run printed goes to $tmp/run.txt.
+follow_link() {
+  said=$tmp/speech.txt
+  cat >"$tmp/session.sh" <<SESSION
+#!/usr/bin/env bash
+cd "\$HOME"
+"$top/scripts/run" "file://$tmp/pages/$1" &
+for _ in \$(seq 1 240); do grep -Eq "^heard: .*$2" "$said" 2>/dev/null && break; sleep 0.5; done
+sleep 1
+"$top/build/tests/xkeys" type Return
+wait
+SESSION
+  chmod +x "$tmp/session.sh"
+  xvfb-run -a "$tmp/session.sh" >"$tmp/run.txt" 2>&1 &
+  runner=$!
+  for _ in $(seq 1 240); do
+    grep -Eq "^heard: .*$3" "$said" 2>/dev/null && break
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.5
+  done
+}

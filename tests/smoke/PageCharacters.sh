@@ -9,27 +9,8 @@ cd "$(dirname "$0")/../.."
 . tests/smoke/FreshHome.sh
 mkdir -p "$tmp/pages"
 cp "$top/tests/fixtures/smoke/Characters.html" "$top/tests/fixtures/smoke/Cyrillic.html" "$tmp/pages/"
-said=$tmp/speech.txt
-
-cat >"$tmp/session.sh" <<SESSION
-#!/usr/bin/env bash
-cd "$HOME"
-"$top/scripts/run" "file://$tmp/pages/Characters.html" &
-for _ in \$(seq 1 240); do grep -q "^heard: .*Русский link" "$said" 2>/dev/null && break; sleep 0.5; done
-sleep 1
-"$top/build/tests/xkeys" type Return
-wait
-SESSION
-chmod +x "$tmp/session.sh"
-xvfb-run -a "$tmp/session.sh" >"$tmp/run.txt" 2>&1 &
-runner=$!
-
 fail() { echo "page characters: $*"; echo "--- said:"; cat "$said" 2>/dev/null; echo "--- run:"; tail -20 "$tmp/run.txt"; exit 1; }
-for _ in $(seq 1 240); do
-  grep -q "^heard: .*Русский текст" "$said" 2>/dev/null && break
-  kill -0 "$runner" 2>/dev/null || break
-  sleep 0.5
-done
+follow_link Characters.html "Русский link" "Русский текст"
 
 heard() { grep -q "^heard: .*$1" "$said"; }
 heard "Characters 日本語" || fail "the page's title was not heard with its characters"

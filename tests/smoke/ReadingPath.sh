@@ -11,28 +11,8 @@ cd "$(dirname "$0")/../.."
 . tests/smoke/FreshHome.sh
 mkdir -p "$tmp/pages"
 cp "$top/tests/fixtures/smoke/harbour.html" "$top/tests/fixtures/smoke/tides.html" "$tmp/pages/"
-said=$tmp/speech.txt
-
-# Under the X server: the browser as scripts/run starts it, then Enter once the link has been read.
-cat >"$tmp/session.sh" <<SESSION
-#!/usr/bin/env bash
-cd "$HOME"
-"$top/scripts/run" "file://$tmp/pages/harbour.html" &
-for _ in \$(seq 1 240); do grep -q "^heard: .*Tide table" "$said" 2>/dev/null && break; sleep 0.5; done
-sleep 1
-"$top/build/tests/xkeys" type Return
-wait
-SESSION
-chmod +x "$tmp/session.sh"
-xvfb-run -a "$tmp/session.sh" >"$tmp/run.txt" 2>&1 &
-runner=$!
-
 fail() { echo "reading path: $*"; echo "--- said:"; cat "$said" 2>/dev/null; echo "--- run:"; tail -20 "$tmp/run.txt"; exit 1; }
-for _ in $(seq 1 240); do
-  grep -Eq "^heard: .*tide ?\)" "$said" 2>/dev/null && break
-  kill -0 "$runner" 2>/dev/null || break
-  sleep 0.5
-done
+follow_link harbour.html "Tide table" "tide ?\\)"
 
 grep -q "^heard: .*Harbour news" "$said" || fail "the first page's title was not heard to its end"
 grep -q "^heard: .*Tide table" "$said" || fail "the first page was not read"
