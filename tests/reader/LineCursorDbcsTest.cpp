@@ -5,17 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/reader/LineCursor.h"
-#include "speech_services/settings/Settings.h"
-#include "testsupport/ReaderDoubles.h"
+#include "testsupport/CursorMoves.h"
 #include "win/text.h"
 
 namespace {
 
 using zelora::test::Calls;
-using zelora::test::PageLines;
-using zelora::test::RecordingOutput;
-using zelora::test::RecordingTextView;
 
 // The ANSI code page is fixed at first use; choose it before anything converts.
 const bool kAcpChosen = [] {
@@ -23,29 +18,13 @@ const bool kAcpChosen = [] {
   return true;
 }();
 
-class LineCursorDbcsTest : public ::testing::Test {
+class LineCursorDbcsTest : public zelora::test::CursorMoves {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kAcpChosen);
     ASSERT_EQ(GetACP(), 932u);
-    settings_.SetString(StringSetting::kWordDelimiters, " ");
-    view_.settings = &settings_;
-    cursor_.SetTextView(&view_);
-    cursor_.AddObserver(&out_);
+    CursorMoves::SetUp();
   }
-  // The piece narrowed by a move from (line 0, offset), as start and length.
-  std::pair<int, int> Moved(int offset, DAXNAVDIRECTION direction, DAXUNIT unit) {
-    cursor_.SetPosition(CNodePosition(lines_.nodes[0].Get(), offset, 0, 0));
-    if (!cursor_.Move(direction, unit)) return {-1, -1};
-    const CLineRecord* r = cursor_.GetLines()->GetAt(0);
-    return {r->start, r->length};
-  }
-
-  CSettings settings_;
-  RecordingTextView view_;
-  RecordingOutput out_;
-  PageLines lines_;
-  CLineCursor cursor_;
 };
 
 TEST_F(LineCursorDbcsTest, DoubleByteCharactersAreSteppedOverWhole) {

@@ -5,41 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/reader/LineCursor.h"
-#include "speech_services/settings/Settings.h"
-#include "testsupport/ReaderDoubles.h"
+#include "testsupport/CursorMoves.h"
 #include "win/text.h"
 
 ZELORA_PROGRAM_CODE_PAGE_UTF8;
 
 namespace {
 
-using zelora::test::PageLines;
-using zelora::test::RecordingOutput;
-using zelora::test::RecordingTextView;
 
-class LineCursorUtf8Test : public ::testing::Test {
+class LineCursorUtf8Test : public zelora::test::CursorMoves {
  protected:
   void SetUp() override {
     ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
-    settings_.SetString(StringSetting::kWordDelimiters, " ");
-    view_.settings = &settings_;
-    cursor_.SetTextView(&view_);
-    cursor_.AddObserver(&out_);
+    CursorMoves::SetUp();
   }
-  // The span narrowed by a move from (line 0, offset), as start and length.
-  std::pair<int, int> Moved(int offset, DAXNAVDIRECTION direction, DAXUNIT unit) {
-    cursor_.SetPosition(CNodePosition(lines_.nodes[0].Get(), offset, 0, 0));
-    if (!cursor_.Move(direction, unit)) return {-1, -1};
-    const CLineRecord* r = cursor_.GetLines()->GetAt(0);
-    return {r->start, r->length};
-  }
-
-  CSettings settings_;
-  RecordingTextView view_;
-  RecordingOutput out_;
-  PageLines lines_;
-  CLineCursor cursor_;
 };
 
 TEST_F(LineCursorUtf8Test, EveryCharacterPastAsciiIsInTheChain) {

@@ -19,6 +19,7 @@
 #include "speech_services/speech/VoiceSelection.h"
 #include "speech_services/dictionary/WordMap.h"
 #include "testsupport/FakeVekpch.h"
+#include "testsupport/SpeechRecordLines.h"
 #include "testsupport/Support.h"
 #include "win/text.h"
 
@@ -45,23 +46,12 @@ class Utf8TextTest : public ::testing::Test {
     entities_.SetFolder(zelora::test::TempDir("utf8prep") + "/");
   }
 
-  // The records as short lines: M<item> for a kind-1 mark, C<command>=<value>, T:<text>.
+  // The records as short lines (SpeechRecordLines).
   Lines Prepare(std::string_view text, int offset, const CharChain& chain) {
     CSpeechBuffer buffer;
     if (!prep_.PrepareText(0x40C, text, &buffer, offset, &chain)) return {"null"};
     buffer.CloseRecord();
-    Lines out;
-    SpeechRecord r;
-    for (bool more = buffer.First(&r); more; more = buffer.Next(&r)) {
-      if (r.type == SPEECH_INDEX) {
-        out.push_back("M" + std::to_string(r.value2 & 0xFFFF));
-      } else if (r.type == SPEECH_COMMAND) {
-        out.push_back("C" + std::to_string(r.value1) + "=" + std::to_string(r.value2));
-      } else {
-        out.push_back(std::string("T:") + r.text);
-      }
-    }
-    return out;
+    return zelora::test::SpeechRecordLines(buffer);
   }
 
   CSettings settings_;
