@@ -25,23 +25,17 @@ hears() {
   "$tests/xkeys" pace $1 || fail "the keys $1 could not be typed"
   wait_for 10 heard_since "$from" "$2" || fail "$3"
 }
-# The same, waiting for a text heard that holds $2.
-hears_within() {
-  local from
-  from=$(said_lines)
-  "$tests/xkeys" pace $1 || fail "the keys $1 could not be typed"
-  wait_for 10 heard_within "$from" "$2" || fail "$3"
-}
 menu_runs() { grep -qxF "menu: $1" "$tmp/views.txt"; }
 
 hears alt+f "Open" "Alt+F in a Qt program did not read the first item of its File menu"
-hears_within Down "Save" "Down in a Qt menu did not read the item it came to"
+# Qt tells its window's activation again as the menu opens: the window's title is not read again with the item.
+hears Down "Save" "Down in a Qt menu did not read the item it came to alone"
 "$tests/xkeys" pace Return || fail "Return could not be typed"
 wait_for 10 menu_runs save || fail "Return on a Qt menu's item did not run it"
 quiet
 hears alt+f "Open" "Alt+F did not open the Qt program's File menu again"
-hears_within Escape "File" "Escape in a Qt menu did not go back to its bar"
-hears_within Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back to the list that had the focus"
+hears Escape "File" "Escape in a Qt menu did not go back to its bar"
+hears Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back to the list that had the focus"
 ! menu_runs open || fail "a Qt menu's item ran unasked"
 
 kill "$views" || fail "the Qt program ended before its time"
