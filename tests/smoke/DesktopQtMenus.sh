@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's menus, as a person uses them, in a fresh home, a private X server and
 # session bus, under a window manager: Alt+F opens the File menu, which stays open, and reads its first item; Down
-# reads the next item and Return runs it; Escape closes the menu back to its bar and Escape again to the control
-# that had the focus. Skipped (exit 77) without xvfb-run or dbus-run-session.
+# reads the next item alone and Return runs it; Escape closes the menu back to its bar, whose item is read as one
+# that opens a submenu, and Escape again to the control that had the focus. Skipped (exit 77) without xvfb-run or
+# dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -34,7 +35,7 @@ hears Down "Save" "Down in a Qt menu did not read the item it came to alone"
 wait_for 10 menu_runs save || fail "Return on a Qt menu's item did not run it"
 quiet
 hears alt+f "Open" "Alt+F did not open the Qt program's File menu again"
-hears Escape "File" "Escape in a Qt menu did not go back to its bar"
+hears Escape "File submenu" "Escape in a Qt menu did not go back to its bar, read as the item that opens the menu"
 hears Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back to the list that had the focus"
 ! menu_runs open || fail "a Qt menu's item ran unasked"
 
