@@ -1,6 +1,10 @@
 // xkeys: the keyboard of a person at the X display, for the smoke tests on the user's path.
 //   xkeys type KEY...   presses and releases each KEY through XTest, 80 ms apart; a KEY is an X key name with
-//                       modifiers before it ("ctrl+F12", "ctrl+alt+Home", "z", "Return")
+//                       modifiers before it ("ctrl+F12", "ctrl+alt+Home", "z", "Return"); a chord's presses and
+//                       releases come at once
+//   xkeys pace KEY...   the same, a chord's presses and releases 60 ms apart, a person's pace: a toolkit that hands
+//                       its keys to the accessibility bus before it acts on them (Qt while a reader listens) acts
+//                       on a chord that comes at once out of order (Alt+F's menu closed by the Alt let go)
 //   xkeys free          ends with 0 when no other program holds a grab of the keyboard or of Ctrl+F12,
 //                       1 (saying which) when one does; "xkeys free keyboard" looks at the keyboard only
 //   xkeys focus TITLE   gives the input focus to the top-level window of that title, as a click on it does
@@ -25,6 +29,8 @@
 namespace {
 
 using zelora::desktop::XKeyboard;
+
+constexpr int kPersonPaceMs = 60;
 
 bool gRefused = false;
 
@@ -109,20 +115,21 @@ int Claim(Display* display, long pid, const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XKeyboard keyboard("", 0);
+  const bool paced = argc >= 2 && !std::strcmp(argv[1], "pace");
+  XKeyboard keyboard("", paced ? kPersonPaceMs : 0);
   if (!keyboard.IsOpen()) {
     std::fprintf(stderr, "xkeys: no X display with XTest\n");
     return 2;
   }
   Display* display = keyboard.display();
   int code = 2;
-  if (argc >= 2 && !std::strcmp(argv[1], "type")) code = Type(keyboard, argc - 2, argv + 2);
+  if (argc >= 2 && (paced || !std::strcmp(argv[1], "type"))) code = Type(keyboard, argc - 2, argv + 2);
   else if ((argc == 2 || (argc == 3 && !std::strcmp(argv[2], "keyboard"))) && !std::strcmp(argv[1], "free"))
     code = Free(display, argc == 3);
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
   else if (argc == 4 && !std::strcmp(argv[1], "claim")) code = Claim(display, std::atol(argv[2]), argv[3]);
   else
     std::fprintf(stderr,
-                 "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
+                 "usage: xkeys type|pace KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
   return code;
 }

@@ -4,10 +4,11 @@
 // "Tree" (a tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns Name and
 // Size), "Values" (a combo box, an editable one, a spin box, a decimal spin box, a slider, each named by its
 // label) and "Dialogs" (one button per standard dialog: Text..., Number..., Item..., Colour..., Font..., File...,
-// Details..., Progress..., Nested...); a menu bar (File, Edit), a tool bar and a status bar ("Ready"). The first
-// argument, if any, names the tab shown first (lists, tree, table, values, dialogs); the focus starts in its first
-// control. Each answer of a dialog and each change of a view's current item is printed on a line of its own
-// ("list: Pears", "text: abc"), so that a test sees which keys reached it. Ends on SIGTERM or after 180 seconds.
+// Details..., Progress..., Nested...); a menu bar (File: Open, Save, Quit; Edit: Copy), a tool bar and a status bar
+// ("Ready"). The first argument, if any, names the tab shown first (lists, tree, table, values, dialogs); the focus
+// starts in its first control. Each answer of a dialog, each menu item run and each change of a view's current item
+// is printed on a line of its own ("list: Pears", "text: abc", "menu: save"), so that a test sees which keys
+// reached it. Ends on SIGTERM or after 180 seconds.
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   window.setWindowTitle("Qt views");
   auto* file = window.menuBar()->addMenu("&File");
   auto* open = file->addAction("&Open", [] { Print("menu", "open"); });
+  file->addAction("&Save", [] { Print("menu", "save"); });
   file->addAction("&Quit", &app, &QApplication::quit);
   window.menuBar()->addMenu("&Edit")->addAction("&Copy", [] { Print("menu", "copy"); });
   window.addToolBar("Tools")->addAction(open);

@@ -492,7 +492,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // (a window manager's switcher that goes on to another window a moment later), is not brought in front
     // anew: that would read it again.
     const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
-    if (!fromMenu && (!regained || GetForegroundWindow() != m->hwnd)) SetForegroundWindow(m->hwnd);
+    // Nor is a window in front that was never left: Qt tells its window's activation again as a menu of the
+    // window opens and closes, and bringing it in front would read its title again with the menu's next item.
+    const bool kept = m->deactivatedAt == 0 && m->focusHeld;
+    if (!fromMenu && ((!regained && !kept) || GetForegroundWindow() != m->hwnd)) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
   }

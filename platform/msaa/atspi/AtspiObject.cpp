@@ -160,8 +160,18 @@ LONG StateOf(AtspiAccessible* a) { return StateOf(a, RoleOf(a)); }
 
 LONG StateOf(AtspiAccessible* a, AtspiRole role) {
   AtspiStateSet* set = atspi_accessible_get_state_set(a);
-  const LONG state = StateFromAtspi(set, role);
+  LONG state = StateFromAtspi(set, role);
   if (set) g_object_unref(set);
+  // Qt does not tell that an item of its menu bar or of a menu opens a menu of its own, which is its child: such
+  // an item is read as one that opens a submenu, as GTK's are.
+  if (role == ATSPI_ROLE_MENU_ITEM && !(state & STATE_SYSTEM_HASPOPUP) &&
+      atspi_accessible_get_child_count(a, nullptr) > 0) {
+    if (AtspiAccessible* menu = atspi_accessible_get_child_at_index(a, 0, nullptr)) {
+      const AtspiRole childRole = RoleOf(menu);
+      if (childRole == ATSPI_ROLE_MENU || childRole == ATSPI_ROLE_POPUP_MENU) state |= STATE_SYSTEM_HASPOPUP;
+      g_object_unref(menu);
+    }
+  }
   return state;
 }
 

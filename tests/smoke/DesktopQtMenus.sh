@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The desktop reader on a Qt 6 program's menus, as a person uses them, in a fresh home, a private X server and
+# session bus, under a window manager: Alt+F opens the File menu, which stays open, and reads its first item; Down
+# reads the next item alone and Return runs it; Escape closes the menu back to its bar, whose item is read as one
+# that opens a submenu, and Escape again to the control that had the focus. Skipped (exit 77) without xvfb-run or
+# dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/smoke/DesktopSession.sh "$@"
+
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps installs it)"
+start_desktop
+quiet
+
+from=$(said_lines)
+"$tests/qtviews" lists >"$tmp/views.txt" 2>&1 &
+views=$!
+pids+=("$views")
+wait_for 30 heard_since "$from" "Qt views Fruits Apples selected" || fail "the Qt program was not read"
+quiet
+
+# Types the keys $1 at a person's pace and waits for the text $2 to be heard whole, or fails saying $3.
+hears() {
+  local from
+  from=$(said_lines)
+  "$tests/xkeys" pace $1 || fail "the keys $1 could not be typed"
+  wait_for 10 heard_since "$from" "$2" || fail "$3"
+}
+menu_runs() { grep -qxF "menu: $1" "$tmp/views.txt"; }
+
+hears alt+f "Open" "Alt+F in a Qt program did not read the first item of its File menu"
+# Qt tells its window's activation again as the menu opens: the window's title is not read again with the item.
+hears Down "Save" "Down in a Qt menu did not read the item it came to alone"
+"$tests/xkeys" pace Return || fail "Return could not be typed"
+wait_for 10 menu_runs save || fail "Return on a Qt menu's item did not run it"
+quiet
+hears alt+f "Open" "Alt+F did not open the Qt program's File menu again"
+hears Escape "File submenu" "Escape in a Qt menu did not go back to its bar, read as the item that opens the menu"
+hears Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back to the list that had the focus"
+! menu_runs open || fail "a Qt menu's item ran unasked"
+
+kill "$views" || fail "the Qt program ended before its time"
+wait "$views" 2>/dev/null || true
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+echo "desktop Qt menus: a menu opened by its key stays open and reads its items, runs one, and closes back to the" \
+  "control that had the focus"
