@@ -108,7 +108,7 @@ TEST(SelectOptions, TheItemAfterAnOpenListsEndIsTheRestOfItsLine) {
     heard.push_back(text);
   }
   EXPECT_EQ(heard, (std::vector<std::string>{"one<55>", "two<56>", "<61>", " after it"}));
-  EXPECT_EQ(CodeOf([&] { page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_ITEM); }), 0);
+  EXPECT_EQ(CodeOf([&] { Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_ITEM)); }), 0);
   EXPECT_EQ(Describe(page.dom->GetPOR()), "#text");
 }
 
