@@ -568,14 +568,23 @@ HRESULT PageSite::ExecScript(BSTR code, BSTR language, VARIANT* result) {
   return host->Run(d, In(code), d->Address(), result);
 }
 
-HRESULT PageSite::Navigate(std::u16string_view url) {
+// A navigation the page's script asks for, from this page's frame; `opened` (when given) tells whether it opens
+// a new window, its target naming no window there is.
+HRESULT PageSite::NavigateFromScript(std::u16string_view url, std::u16string_view target, LONG flags,
+                                     bool* opened) {
+  if (opened) *opened = false;
   std::shared_ptr<BrowserCore> core = core_.lock();
   std::shared_ptr<Frame> frame = frame_.lock();
   if (!core || !frame || !shown_) return E_FAIL;
   BrowserCore::NavigateArgs args;
   args.url = std::u16string(url);
+  args.target = std::u16string(target);
+  args.flags = flags;
+  if (opened) *opened = !core->FindTarget(frame, args.target);
   return core->NavigateFromPage(frame, std::move(args));
 }
+
+HRESULT PageSite::Navigate(std::u16string_view url) { return NavigateFromScript(url, {}, 0, nullptr); }
 
 HRESULT PageSite::ForUser(const std::function<HRESULT()>& run) {
   html::Document* d = nullptr;
@@ -584,26 +593,10 @@ HRESULT PageSite::ForUser(const std::function<HRESULT()>& run) {
 }
 
 HRESULT PageSite::OpenWindow(std::u16string_view url, std::u16string_view target, bool* opened) {
-  if (opened) *opened = false;
-  std::shared_ptr<BrowserCore> core = core_.lock();
-  std::shared_ptr<Frame> frame = frame_.lock();
-  if (!core || !frame || !shown_) return E_FAIL;
-  BrowserCore::NavigateArgs args;
-  args.url = std::u16string(url);
-  args.target = target.empty() ? std::u16string(u"_blank") : std::u16string(target);
-  if (opened) *opened = !core->FindTarget(frame, args.target);
-  return core->NavigateFromPage(frame, std::move(args));
+  return NavigateFromScript(url, target.empty() ? std::u16string_view(u"_blank") : target, 0, opened);
 }
 
-HRESULT PageSite::Replace(std::u16string_view url) {
-  std::shared_ptr<BrowserCore> core = core_.lock();
-  std::shared_ptr<Frame> frame = frame_.lock();
-  if (!core || !frame || !shown_) return E_FAIL;
-  BrowserCore::NavigateArgs args;
-  args.url = std::u16string(url);
-  args.flags = navNoHistory;
-  return core->NavigateFromPage(frame, std::move(args));
-}
+HRESULT PageSite::Replace(std::u16string_view url) { return NavigateFromScript(url, {}, navNoHistory, nullptr); }
 
 HRESULT PageSite::GoHistory(LONG delta) {
   std::shared_ptr<BrowserCore> core = core_.lock();

@@ -90,6 +90,7 @@ class PageSite final : public PageHost {
   HWND PageWindow() const;
 
  private:
+  HRESULT NavigateFromScript(std::u16string_view url, std::u16string_view target, LONG flags, bool* opened);
   void CallHandler(IHTMLElement* element, const EventInfo& info, EventObject* event);
   void CallSinks(com::ConnectionPoint* point, DISPID id, EventObject* event);
   bool RaiseSimple(IHTMLElement* element, std::u16string_view type);
