@@ -310,18 +310,40 @@ CDaxString CNodeObject::RenderPhrase(DAXCTX, long) {
   return Render();
 }
 
-CDaxString CNodeObject::WithEventAnnouncement(const CDaxString& text) {
-  CDaxString result;
-  const bool handlers = HasEventHandlers();
-  CZelDom* dom = GetDom();
+namespace {
+
+// Where a rendering announces its node's event handlers: 2 before the text, 1 after it, else nowhere.
+long EventAnnouncementPlace(CNodeObject& node) {
+  const bool handlers = node.HasEventHandlers();
+  CZelDom* dom = node.GetDom();
   const long announce = dom && dom->GetSettings() ? dom->GetSettings()->GetInt(EVENT_ANNOUNCEMENT) : 0;
-  if (handlers && announce == 2) result += Message(148);
+  return handlers ? announce : 0;
+}
+
+// The text with message 148 at its place; the bounds mark the text.
+CDaxString Announced(const CNodeObject& node, std::u16string_view text, long place) {
+  CDaxString result;
+  if (place == 2) result += node.Message(148);
   const long start = result.GetLength();
-  result.Append(text.View());
-  if (handlers && announce == 1) result += Message(148);
-  result.renderStart = RenderBound(start);
-  result.renderEnd = RenderBound(start + text.GetLength());
+  result.Append(text);
+  if (place == 1) result += node.Message(148);
+  result.renderStart = CNodeObject::RenderBound(start);
+  result.renderEnd = CNodeObject::RenderBound(start + static_cast<long>(text.size()));
   return result;
+}
+
+}  // namespace
+
+CDaxString CNodeObject::WithEventAnnouncement(const CDaxString& text) {
+  return Announced(*this, text.View(), EventAnnouncementPlace(*this));
+}
+
+CDaxString CNodeObject::WithEventAnnouncement(CDaxString&& text) {
+  const long place = EventAnnouncementPlace(*this);
+  if (text.IsNull() || place == 1 || place == 2) return Announced(*this, text.View(), place);
+  text.renderStart = 0;
+  text.renderEnd = RenderBound(text.GetLength());
+  return std::move(text);
 }
 
 USHORT CNodeObject::RenderBound(long offset) { return static_cast<USHORT>(std::clamp<long>(offset, 0, 0xFFFF)); }

@@ -131,6 +131,8 @@ class CNodeObject : public INodeObject {
   // The rendering with the event announcement around the page's own text: message 148 before it (setting 2)
   // or after it (setting 1); the bounds mark the text.
   CDaxString WithEventAnnouncement(const CDaxString& text);
+  // The same, taking the text over: a text that gets no announcement becomes the rendering itself, uncopied.
+  CDaxString WithEventAnnouncement(CDaxString&& text);
   // The where-am-I piece suffix for elements with handlers ("\n" and message 149), or empty.
   CDaxString HandlersSuffix();
 

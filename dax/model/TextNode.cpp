@@ -100,10 +100,15 @@ bool CTextNode::IsShownBlank(const CNodeSelector& position) {
 }
 
 CTextNode::CTextNode(CNodeSelector* selector) : CNodeObject(selector) {
+  ComPtr<IHTMLDOMTextNode> textNode;
+  if (!node_ || FAILED(node_->QueryInterface(textNode.Out())) || !textNode) DAX_THROW_HERE();
+}
+
+CDaxString CTextNode::ReadText() const {
   // The text the DOM handed out is this node's own: its no-break spaces become spaces where it lies.
   ComBstr text = ReadNodeBstr(node_);
   std::replace(text.Get(), text.Get() + text.Length(), u'\u00A0', u' ');
-  text_ = CDaxString(std::move(text));
+  return CDaxString(std::move(text));
 }
 
 CTextNode::~CTextNode() = default;
@@ -137,7 +142,9 @@ bool CTextNode::IsRenderable() {
         (selector_->IsAncestorTag(DAX_ACRONYM) || selector_->IsInsideAbbr()))
       return false;
   }
-  return HasWords(text_);
+  // Looked at where the page keeps it: a no-break space is a blank here, as in the text spoken.
+  CDaxString kept;
+  return ViewNodeText(node_, kept).find_first_not_of(u" \t\n\r\u00A0") != std::u16string_view::npos;
 }
 
 long CTextNode::GetRenderableCount(DAXCTX context) {
@@ -164,7 +171,9 @@ CDaxString CTextNode::Render() {
   CDaxString result;
   if (selector_->IsAncestorTag(DAX_SUP)) result += Message(147);
   const long prefix = result.GetLength();
-  CDaxString spoken = WithEventAnnouncement(text_);
+  CDaxString text = ReadText();
+  const long length = text.GetLength();
+  CDaxString spoken = WithEventAnnouncement(std::move(text));
   const long start = prefix + spoken.renderStart;
   // The result's bounds are set last, so without a prefix the spoken text itself becomes the result.
   if (prefix == 0)
@@ -192,7 +201,7 @@ CDaxString CTextNode::Render() {
     }
   }
   result.renderStart = RenderBound(start);
-  result.renderEnd = RenderBound(start + text_.GetLength());
+  result.renderEnd = RenderBound(start + length);
   return result;
 }
 
@@ -221,11 +230,11 @@ CNodeAttributes CTextNode::GetAttributes() {
 
 void CTextNode::Highlight(long offset) {
   CZelDom* dom = GetDom();
-  if (selector_->IsAncestorTag(DAX_OPTION) || !selector_->IsOwnNodeVisible() || !IsHighlighting(dom) ||
-      text_.GetLength() == 0)
-    return;
+  if (selector_->IsAncestorTag(DAX_OPTION) || !selector_->IsOwnNodeVisible() || !IsHighlighting(dom)) return;
+  const CDaxString text = ReadText();
+  if (text.GetLength() == 0) return;
   dom->GetPOR().RemoveHighlight();
-  HighlightText(selector_, textRange_, CTextHighlighter::RangeUnits(text_.View(), offset), text_, offset);
+  HighlightText(selector_, textRange_, CTextHighlighter::RangeUnits(text.View(), offset), text, offset);
 }
 
 // ---- CNodeMulti -------------------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ class CTextNode : public CNodeObject {
   bool IsRenderable() override;
   CDaxString RenderPhrase(DAXCTX context, long phrase) override;
   CDaxString Render() override;
-  CDaxString GetText() override { return text_; }
+  CDaxString GetText() override { return ReadText(); }
 
   // The whole text of a text node; throws CDomException (file and line) for any other node.
   static CDaxString ReadNodeText(IHTMLDOMNode* node);
@@ -43,8 +43,10 @@ class CTextNode : public CNodeObject {
  private:
   // The nearest OPTION above the node, as a walker position; false when there is none.
   bool FindOption(CNodeSelector& option) const;
+  // The node's text as it is spoken, no-break spaces read as blanks: read afresh from the page on each use,
+  // so that the packet that holds this node object is the only holder of its copy of a long text.
+  CDaxString ReadText() const;
 
-  CDaxString text_;
   std::unique_ptr<CZelTxtRange> textRange_;  // made on the first highlight
 };
 

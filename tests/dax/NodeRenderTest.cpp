@@ -15,10 +15,11 @@ namespace {
 TEST(TextRenderTest, TextWithItsAnnouncementsAndBounds) {
   Page page("<p id=nb>a&nbsp;b</p><p id=ev onclick='x()'>text</p><p>x<sup id=sup>2</sup></p>"
             "<label id=label accesskey=s>Name</label><label id=blank accesskey=' '>Other</label>"
-            "<p id=blanks>a <b id=space> </b> b</p>");
+            "<p id=blanks>a <b id=space> </b> b</p><p>a <b id=nbsps>&nbsp;&nbsp;</b> b</p>");
   page.settings.PutBool(ACCESSKEY_ANNOUNCEMENT, 0);
   EXPECT_EQ(Say(page.Child(u"nb")), (Spoken{"a b", 0, 3}));
   EXPECT_EQ(CTextNode::ReadNodeText(page.Child(u"nb").GetNode()).View(), u"a\u00A0b");  // the page's text stays
+  EXPECT_EQ(CNodeProxy(page.Child(u"nb")).GetText().View(), u"a b");
   EXPECT_EQ(Say(page.Child(u"ev")), (Spoken{"text", 0, 4}));
   page.settings.PutInt(EVENT_ANNOUNCEMENT, 2);
   EXPECT_EQ(Say(page.Child(u"ev")), (Spoken{"<148>text", 5, 9}));
@@ -32,6 +33,7 @@ TEST(TextRenderTest, TextWithItsAnnouncementsAndBounds) {
   CNodeProxy blanks(page.Child(u"space"));
   EXPECT_FALSE(blanks.IsRenderable());
   EXPECT_EQ(blanks.GetRenderableCount(DAXCTX_DEFAULT), 0);
+  EXPECT_FALSE(CNodeProxy(page.Child(u"nbsps")).IsRenderable());  // no-break spaces are blanks too
   EXPECT_THROW(CNodeProxy(page.Child(u"nb")).RenderPhrase(DAXCTX_DEFAULT, 1), CDomException);
 }
 
