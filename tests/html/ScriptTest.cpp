@@ -370,3 +370,18 @@ TEST_F(ScriptTest, AScriptFillsAndEmptiesAListBox) {
             S_OK);
   EXPECT_EQ(Last().code, u"2,first,0");
 }
+
+TEST_F(ScriptTest, AnIndexWrittenOnAnElementIsTheScriptsOwnValueAndNoAttribute) {
+  Open();
+  // As on any object the script keeps the value; the page does not change (no attribute named "0" appears in its
+  // markup), and a list box's index still places an option.
+  ASSERT_EQ(Exec(u"var p = document.getElementById('out'); p[0] = 'zero'; p[12345678901] = 'far';"
+                 u"var s = document.createElement('select'); document.body.appendChild(s); s[0] = new Option('one');"
+                 u"alert([p[0], p[12345678901], p.getAttribute('0') === null, p.outerHTML, s.length,"
+                 u"       s.getAttribute('0') === null].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"zero,far,true,<P id=out>start</P>,1,true");
+  ComBstr html;
+  ElementIn(b.Get(), u"out")->get_outerHTML(html.Out());
+  EXPECT_EQ(std::u16string(html.Get()), u"<P id=out>start</P>");
+}

@@ -360,9 +360,9 @@ ZELORA_SCRIPT_METHOD(SelectRemove) {
   return 0;
 }
 
-bool IsIndex(const std::string& k) {
-  return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos && k.size() < 10;
-}
+bool IsDigits(const std::string& k) { return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos; }
+
+bool IsIndex(const std::string& k) { return IsDigits(k) && k.size() < 10; }
 
 // Pushes option i of the list; false (nothing pushed) when it has none.
 bool PushOption(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d, LONG i) {
@@ -715,7 +715,10 @@ int TrapSet(duk_context* c) {
     std::string k = Key(c, 1);
     if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
                    kind == Kind::kEvent || kind == Kind::kLocation)) {
-      bool own = kind == Kind::kDocument && k != "title" && k != "location";
+      // An index written on an element that is not a list box is the script's own value, as on any object: it
+      // is kept on the wrapper and never becomes an attribute (a name of digits is no attribute's name).
+      bool own = (kind == Kind::kDocument && k != "title" && k != "location") ||
+                 (kind == Kind::kElement && IsDigits(k) && !As<IHTMLSelectElement>(p));
       if (!own) {
         SetMember(ImplOf(c), c, p, d, kind, k, 2);
         set = true;
