@@ -504,6 +504,17 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "scrollIntoView") return PushMethod(c, ScrollIntoView, 1), true;
       if (k == "getBoundingClientRect") return PushMethod(c, BoundingRect, 0), true;
       if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
+      // A frame's window and document (null for a page of another origin, or while the frame shows none).
+      if (k == "contentWindow") return PushGetObject(impl, c, p, d, &IHTMLFrameBase2::get_contentWindow);
+      if (k == "contentDocument") {
+        ComPtr<IHTMLFrameBase2> frame = As<IHTMLFrameBase2>(p);
+        if (!frame) return false;
+        ComPtr<IHTMLWindow2> window;
+        ComPtr<IHTMLDocument2> document;
+        if (SUCCEEDED(frame->get_contentWindow(window.Out())) && window) window->get_document(document.Out());
+        impl.PushWrapper(c, document.Get(), d);
+        return true;
+      }
       // Handlers and expandos: the attribute (a handler's text compiled into its function).
       ComVariant v;
       if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(Utf16(k.data(), k.size())), 1, v.Out());

@@ -178,6 +178,17 @@ int GlobalFramesGet(duk_context* c) {
     PushWindowOf(c, frame, d);
     duk_put_prop_index(c, -2, index++);
   }
+  // A named frame is reached by its name too (frames['menu']), the first of that name; a name of digits or one
+  // the list already has (length) is left to the index.
+  for (Document* frame : d->FrameDocuments()) {
+    const std::u16string name = frame->window().Name();
+    if (name.find_first_not_of(u"0123456789") == std::u16string::npos) continue;
+    PushText(c, name);
+    if (duk_has_prop(c, -2)) continue;
+    PushText(c, name);
+    PushWindowOf(c, frame, d);
+    duk_put_prop(c, -3);
+  }
   return 1;
 }
 
