@@ -3,7 +3,6 @@
 #include "dax/com/Collector.h"
 #include "dax/com/DocCompleteWorkItem.h"
 #include "dax/document/ZelDom.h"
-#include "dax/model/DaxCollection.h"
 #include "dax/model/DomException.h"
 #include "win/user.h"
 
