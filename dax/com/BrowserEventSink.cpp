@@ -2,7 +2,7 @@
 
 #include "dax/com/Collector.h"
 #include "dax/com/DocCompleteWorkItem.h"
-#include "dax/model/DaxCollection.h"
+#include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "win/user.h"
 
@@ -179,7 +179,7 @@ void CBrowserEventSink::OnWinEvent(DWORD event, IAccessible* accessible, const V
   if (event == EVENT_OBJECT_DESTROY)
     OnObjectDestroyed(accessible);
   else if (event == EVENT_OBJECT_CREATE && !pageComplete_)
-    OnPageAccessible(accessible, /*completed=*/false);
+    OnPageAccessible(accessible, /*completed=*/false, /*topLoaded=*/false);
 }
 
 void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
@@ -197,7 +197,10 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
       FAILED(body->QueryInterface(IID_IServiceProvider, services.OutVoid())) || !services ||
       FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible)
     return;
-  OnPageAccessible(accessible.Get(), /*completed=*/true);
+  ComPtr<IUnknown> completedOne, top;
+  control->QueryInterface(IID_IUnknown, completedOne.OutVoid());
+  if (browser_) browser_->QueryInterface(IID_IUnknown, top.OutVoid());
+  OnPageAccessible(accessible.Get(), /*completed=*/true, /*topLoaded=*/completedOne && completedOne.Get() == top.Get());
   if (core_) core_->ApplyMetaRefresh(/*afterLoad=*/true);
 }
 
@@ -263,16 +266,16 @@ bool CBrowserEventSink::IsAwaitedPage(IAccessible* pane, IUnknown* identity) {
   return false;
 }
 
-void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed) {
+void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed, bool topLoaded) {
   ComPtr<IAccessible> pane;
   if (FAILED(FindPagePane(accessible, &pane))) return;
   ComPtr<IUnknown> identity;
   if (pane && !(identity = GetPageBodyIdentity(pane.Get()))) return;
   if (!IsAwaitedPage(pane.Get(), identity.Get())) return;
   const CCollector::Shown shown = core_->CompareWithDiscovered();
-  if (!completed && IsLoading() &&
-      (shown == CCollector::Shown::kSameTop || (shown == CCollector::Shown::kOther && PageHasFrames()))) {
-    // A page whose frames are still loading is built once they are there, when the load completes (or stops).
+  if (!completed && IsLoading() && shown != CCollector::Shown::kSame) {
+    // A page still loading is built once its load completes (or stops): once its frames are there, and once its
+    // load has run the page's script, whose handlers may write what is read first.
     return;
   }
   pageComplete_ = true;
@@ -283,21 +286,7 @@ void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed
   // The sinks of the page shown before are replaced, so that no window is heard twice.
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);
-  NewDocument(CDaxString(), /*raise=*/true);
-}
-
-bool CBrowserEventSink::PageHasFrames() const {
-  ComPtr<IDispatch> dispatch;
-  ComPtr<IHTMLDocument3> document;
-  if (!browser_ || FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
-      FAILED(dispatch->QueryInterface(IID_IHTMLDocument3, document.OutVoid())) || !document)
-    return false;
-  try {
-    return CDaxCollection(document.Get(), CDaxString(u"FRAME")).GetLength() > 0 ||
-           CDaxCollection(document.Get(), CDaxString(u"IFRAME")).GetLength() > 0;
-  } catch (const CDomException&) {
-    return false;
-  }
+  NewDocument(CDaxString(), /*raise=*/true, /*afterLoad=*/topLoaded);
 }
 
 bool CBrowserEventSink::IsLoading() const {
@@ -347,7 +336,7 @@ void CBrowserEventSink::AttachWindowSinks(IWebBrowser2* browser, int depth) {
   }
 }
 
-void CBrowserEventSink::NewDocument(const CDaxString& given, bool raise) {
+void CBrowserEventSink::NewDocument(const CDaxString& given, bool raise, bool afterLoad) {
   if (!core_ || !browser_) return;
   CDaxString address = given;
   if (address.View().empty()) {
@@ -365,6 +354,16 @@ void CBrowserEventSink::NewDocument(const CDaxString& given, bool raise) {
   const long code = core_->CreateDocuments();
   if (!core_) return;
   if (code == 0) {
+    // Built after the window's load, which the window sinks attached now did not hear: what the load adds to the
+    // access keys is added at once.
+    CZelDom* dom = nullptr;
+    if (afterLoad && core_->GetCurrentDocument(dom) == 0 && dom) {
+      try {
+        dom->AssociateLabels();
+      } catch (const CDomException&) {
+        // The page keeps the access keys it had.
+      }
+    }
     core_->AddVisitedUrl(address);
     if (raise) core_->FireNewDocuments(address);
   } else if (raise) {

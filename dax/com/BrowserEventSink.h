@@ -12,8 +12,8 @@
 // a sign that finds the control still showing the documents of the last rebuild (the same top document, address
 // and frame documents) changes nothing and raises nothing; a frame that came or changed, a new address or a
 // new document (a refresh, a history move, a page made by script) is built again. While the control still loads,
-// the pane of a page with frames, and a frame's new pane under the page already built, wait for the load's
-// DocumentComplete (or the page's stop), so that a page whose frames arrive one by one is built once, complete.
+// a pane that appears waits for the load's DocumentComplete (or the page's stop), so that a page whose frames
+// arrive one by one is built once, complete, and a page is built as its load's script left it.
 //
 // It also keeps the window event sinks of the top page and its frames (made through the core), passes the
 // control's WindowClosing on, and raises MoveWindow when the control reports the new rectangle a page script
@@ -86,16 +86,16 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // Whether an event of the page in the pane (whose body is `identity`) belongs to the page awaited since a pane
   // went: no page is awaited, it is that page, or it is shown in a frame inside it.
   bool IsAwaitedPage(IAccessible* pane, IUnknown* identity);
-  // `completed`: the control reported the document complete (else a pane appeared).
-  void OnPageAccessible(IAccessible* accessible, bool completed);
+  // `completed`: the control reported the document complete (else a pane appeared); `topLoaded`: that document
+  // was the page's own, whose window's load has run.
+  void OnPageAccessible(IAccessible* accessible, bool completed, bool topLoaded);
   // Whether the control is still loading (a page or one of its frames).
   bool IsLoading() const;
-  // Whether the control's page has FRAME or IFRAME elements.
-  bool PageHasFrames() const;
   void OnObjectDestroyed(IAccessible* accessible);
   void AttachWindowSinks(IWebBrowser2* browser, int depth);
   void DropWindowSinks();
-  void NewDocument(const CDaxString& address, bool raise);
+  // `afterLoad`: the page's window has had its load (the load's additions to the access keys are made at once).
+  void NewDocument(const CDaxString& address, bool raise, bool afterLoad = false);
 
   std::atomic<long> refs_{1};
   CDaxModuleLock moduleLock_;

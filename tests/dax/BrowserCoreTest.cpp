@@ -452,6 +452,22 @@ TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
   host.Detach();
 }
 
+// A page is built once its load has run its script: a load handler that writes the page's first words is read
+// from the page as it left it, from the reader's place at the top, not from words it took out.
+TEST_F(BrowserCoreTest, APageIsBuiltAsItsLoadLeftIt) {
+  Host host;
+  host.Attach(Make<CoDaxBrowser>());
+  ASSERT_TRUE(Go(host.control, CoreUrl("loadfilled.html")));
+  host.RunAll();
+  EXPECT_EQ(host.newDocuments.size(), 1u);
+  ASSERT_EQ(host.dax->PlayBegin(1, PLAY_FROM_CURSOR), S_OK);
+  host.RunAll();
+  EXPECT_EQ(host.VisitedFlagsOf(u"Filled by its load").size(), 1u);
+  EXPECT_TRUE(host.VisitedFlagsOf(u"Not filled").empty());
+  EXPECT_EQ(host.VisitedFlagsOf(u"Words after it").size(), 1u);
+  host.Detach();
+}
+
 // A link followed into a frame, named by its target or holding the link, shows a new document there: the page is
 // built again once, with that frame current, and the reading goes on in it.
 TEST_F(BrowserCoreTest, ALinkIntoAFrameRebuildsThePageWithThatFrameCurrent) {

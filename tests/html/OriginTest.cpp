@@ -1,8 +1,8 @@
 // What a page may do to the pages of other origins: a javascript: address started by one page runs in a frame
 // only when that frame's page has the same origin, whether it comes from a link, a form, a script or the
 // frame's browser object; each local file is an origin of its own, and a local page frames, runs as script and
-// takes style sheets only from files of its own folder and below. The pages come from
-// two servers, on 127.0.0.1 and 127.0.0.2.
+// takes style sheets only from files of its own folder and below; page script reaches the windows and
+// documents of frames of its own origin only. The pages come from two servers, on 127.0.0.1 and 127.0.0.2.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -176,6 +176,51 @@ TEST_F(OriginTest, ALocalPageTakesScriptsAndStyleSheetsOnlyFromItsOwnFolder) {
     style->get_color(value.Out());
     EXPECT_EQ(value.vt == VT_BSTR ? Str(value.bstrVal) : u"?", color) << Narrow(id);
   }
+}
+
+// Page script works across the frames of its own origin, by name, by index and through the frame's element, both
+// ways, and never reaches into a frame of another origin, nor a frame of another origin into the page.
+TEST_F(OriginTest, ScriptReachesTheFramesOfItsOwnOriginOnly) {
+  const std::string far = Narrow(other.PageUrl(
+      "<title>secret</title><p id=s>secret words</p>"
+      "<script>var r = 'untouched'; try { parent.document.getElementById('out').innerHTML = 'stolen'; r = 'wrote'; }"
+      " catch (e) { r = 'refused'; } document.getElementById('s').innerHTML = r;</script>"));
+  const std::string kid = Narrow(home.PageUrl("<title>kid</title><p id=k>kid words</p>"));
+  const std::string top = "<title>top</title><p id=out>top words</p>"
+                          "<iframe name=kid id=kf src=\"" + kid + "\"></iframe>"
+                          "<iframe name=far id=ff src=\"" + far + "\"></iframe>";
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), home.PageUrl(top)));
+  ComPtr<IWebBrowser2> farFrame = FrameOf(Doc(b.Get()).Get(), u"ff");
+  ComPtr<IWebBrowser2> kidFrame = FrameOf(Doc(b.Get()).Get(), u"kf");
+  ASSERT_TRUE(farFrame && kidFrame);
+  EXPECT_EQ(Get(ById(Doc(farFrame.Get()).Get(), u"s").Get(), &IHTMLElement::get_innerText), u"refused");
+
+  const struct {
+    const char16_t* script;
+    IWebBrowser2* in;  // where it runs
+    const char16_t* out;  // what the page's "out" then says
+  } cases[] = {
+      {u"var k = document.getElementById('kf');"
+       u"document.getElementById('out').innerHTML = [frames.kid === frames[0], k.contentWindow === frames['kid'],"
+       u"  k.contentDocument.title, frames['kid'].document.getElementById('k').innerHTML, frames.length].join()",
+       b.Get(), u"true,true,kid,kid words,2"},
+      {u"var f = document.getElementById('ff');"
+       u"document.getElementById('out').innerHTML = [f.contentWindow, f.contentDocument, frames.far, frames[1]].join()",
+       b.Get(), u",,,"},
+      {u"document.getElementById('kf').contentDocument.getElementById('k').innerHTML = 'written by the top'",
+       b.Get(), u",,,"},
+      {u"parent.document.getElementById('out').innerHTML = 'written by ' + top.frames[0].document.title",
+       kidFrame.Get(), u"written by kid"},
+  };
+  for (const auto& c : cases) {
+    ComVariant result;
+    EXPECT_EQ(WindowOf(Doc(c.in).Get())->execScript(ComBstr(c.script), ComBstr(u"JavaScript"), result.Out()), S_OK)
+        << Narrow(c.script);
+    EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), c.out) << Narrow(c.script);
+  }
+  EXPECT_EQ(Get(ById(Doc(kidFrame.Get()).Get(), u"k").Get(), &IHTMLElement::get_innerText), u"written by the top");
+  EXPECT_EQ(Get(ById(Doc(farFrame.Get()).Get(), u"s").Get(), &IHTMLElement::get_innerText), u"refused");
 }
 
 }  // namespace

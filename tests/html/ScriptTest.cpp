@@ -1,6 +1,6 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
 // scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
-// hostile script.
+// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag and class lists.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -369,4 +369,55 @@ TEST_F(ScriptTest, AScriptFillsAndEmptiesAListBox) {
                  u"s.options.length = 0; alert(n.concat(s.length).join())"),
             S_OK);
   EXPECT_EQ(Last().code, u"2,first,0");
+}
+
+TEST_F(ScriptTest, AnIndexWrittenOnAnElementIsTheScriptsOwnValueAndNoAttribute) {
+  Open();
+  // As on any object the script keeps the value; the page does not change (no attribute named "0" appears in its
+  // markup), and a list box's index still places an option.
+  ASSERT_EQ(Exec(u"var p = document.getElementById('out'); p[0] = 'zero'; p[12345678901] = 'far';"
+                 u"var s = document.createElement('select'); document.body.appendChild(s); s[0] = new Option('one');"
+                 u"alert([p[0], p[12345678901], p.getAttribute('0') === null, p.outerHTML, s.length,"
+                 u"       s.getAttribute('0') === null].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"zero,far,true,<P id=out>start</P>,1,true");
+  ComBstr html;
+  ElementIn(b.Get(), u"out")->get_outerHTML(html.Out());
+  EXPECT_EQ(std::u16string(html.Get()), u"<P id=out>start</P>");
+}
+
+// What everyday pages' script does to show and hide content: listeners added to elements (called in order, with
+// the event, after the handler the element had), to the document's content being loaded and to the window's
+// load; text written as textContent, markup put in with insertAdjacentHTML, the hidden flag and class lists.
+TEST_F(ScriptTest, ListenersTextHiddenAndClassesChangeThePageAsInABrowser) {
+  Open();
+  ASSERT_EQ(Exec(u"var out = document.getElementById('out'), b = document.getElementById('b'), log = [];"
+                 u"b.addEventListener('click', function (e) { log.push('one ' + (this === b) + ' ' + e.type); });"
+                 u"var two = function () { log.push('two'); };"
+                 u"b.addEventListener('click', two); b.addEventListener('click', two);"
+                 u"b.addEventListener('click', function (e) { e.preventDefault(); e.stopPropagation(); });"
+                 u"document.addEventListener('DOMContentLoaded', function () { log.push('content'); });"
+                 u"window.addEventListener('load', function () { log.push('load'); });"),
+            S_OK);
+  VARIANT_BOOL cancelled = VARIANT_FALSE;
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"b").Get())->fireEvent(ComBstr(u"onclick"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(cancelled, VARIANT_TRUE);
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"clicked first,second");
+  ComPtr<IHTMLElement> body;
+  doc->get_body(body.Out());
+  As<IHTMLElement3>(body.Get())->fireEvent(ComBstr(u"onload"), nullptr, &cancelled);
+  ASSERT_EQ(Exec(u"b.removeEventListener('click', two); b.click(); alert(log.join())"), S_OK);
+  EXPECT_EQ(Last().code, u"one true click,two,content,load,one true click");
+
+  ASSERT_EQ(Exec(u"out.textContent = '<b>plain</b>'; out.insertAdjacentHTML('beforeEnd', '<i id=it>added</i>');"
+                 u"out.hidden = true; var h = [out.hidden, out.outerHTML]; out.hidden = false;"
+                 u"out.classList.add('a', 'b'); out.classList.remove('a'); out.classList.toggle('c');"
+                 u"var t = [out.classList.contains('b'), out.classList.toggle('b')];"
+                 u"alert([out.textContent, h, out.hidden, out.className, t].join('|'))"),
+            S_OK);
+  EXPECT_EQ(Last().code,
+            u"<b>plain</b>added|true,<P id=out hidden=\"\">&lt;b&gt;plain&lt;/b&gt;<I id=it>added</I></P>|false|c|"
+            u"true,false");
+  EXPECT_TRUE(ElementIn(b.Get(), u"it"));
 }

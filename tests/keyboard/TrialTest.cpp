@@ -276,6 +276,12 @@ const std::vector<Session>& Sessions() {
       {"and again", "Return", {"Again and again"}},
       {"then no more, and the page is read", "Return", {"Text under the alerts"}},
       {"the browser's keys work: Alt+Left goes back", "alt+Left", {"No answers yet"}},
+      // Listeners, as everyday pages add them: the page's content loaded fills it in, and a button's click listener
+      // shows what it hid by its class, read in place after the button.
+      {"a page its listeners fill in is read whole",
+       "ctrl+o window:Open type:$/fixtures/trial/listeners.html Return window:Listeners_-_ZEL",
+       {"Filled by a listener", "Words after the box"}, "", {"Not filled"}},
+      {"a button's listener shows the box after it", "ctrl+Home Tab Return Right", {"Words of the box"}},
     }},
     Session{"FavoritesAndInternetOptions", {
       // Favourites and the browser control's options, and the commands on keys of their own: Add to Favorites asks

@@ -218,6 +218,39 @@ ZELORA_SCRIPT_METHOD(CloneNode) {
   return 1;
 }
 
+// insertAdjacentHTML(where, markup): what it makes counts against the page's memory.
+ZELORA_SCRIPT_METHOD(InsertAdjacentHtml) {
+  Document* d = nullptr;
+  IUnknown* self = This(c, &d);
+  Document* owner = OwnerOf(self, d);
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
+  HRESULT hr = E_FAIL;
+  if (auto e = As<IHTMLElement>(self)) hr = e->insertAdjacentHTML(ComBstr(GetText(c, 0)), ComBstr(GetText(c, 1)));
+  if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
+  if (FAILED(hr)) return duk_error(c, DUK_ERR_ERROR, "the page refused the change");
+  return 0;
+}
+
+// An event's preventDefault and stopPropagation: its returnValue and cancelBubble.
+ZELORA_SCRIPT_METHOD(PreventDefault) {
+  if (auto e = As<IHTMLEventObj>(This(c))) e->put_returnValue(ComVariant(false));
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(StopPropagation) {
+  if (auto e = As<IHTMLEventObj>(This(c))) e->put_cancelBubble(VARIANT_TRUE);
+  return 0;
+}
+
+// The listener functions that the page's global holds (ScriptGlobals): addEventListener and removeEventListener,
+// and the class list made for an element.
+bool PushGlobalHelper(duk_context* c, const char* name) {
+  if (!duk_get_global_string(c, name) || !duk_is_function(c, -1)) {
+    duk_pop(c);
+    return false;
+  }
+  return true;
+}
+
 ZELORA_SCRIPT_METHOD(Click) {
   if (auto e = As<IHTMLElement>(This(c))) e->click();
   return 0;
@@ -360,9 +393,9 @@ ZELORA_SCRIPT_METHOD(SelectRemove) {
   return 0;
 }
 
-bool IsIndex(const std::string& k) {
-  return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos && k.size() < 10;
-}
+bool IsDigits(const std::string& k) { return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos; }
+
+bool IsIndex(const std::string& k) { return IsDigits(k) && k.size() < 10; }
 
 // Pushes option i of the list; false (nothing pushed) when it has none.
 bool PushOption(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d, LONG i) {
@@ -436,7 +469,8 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "cloneNode") return PushMethod(c, CloneNode, 1), true;
       if (k == "hasChildNodes") return PushMethod(c, HasChildNodes, 0), true;
       if (kind == Kind::kNode) {
-        if (k == "data" || k == "nodeValue") return PushGetText(c, p, &IHTMLDOMTextNode::get_data);
+        if (k == "data" || k == "nodeValue" || k == "textContent")
+          return PushGetText(c, p, &IHTMLDOMTextNode::get_data);
         if (k == "length") return PushGetLong(c, p, &IHTMLDOMTextNode::get_length);
         return false;
       }
@@ -444,7 +478,22 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "id") return PushGetText(c, p, &IHTMLElement::get_id);
       if (k == "className") return PushGetText(c, p, &IHTMLElement::get_className);
       if (k == "title") return PushGetText(c, p, &IHTMLElement::get_title);
-      if (k == "innerText") return PushGetText(c, p, &IHTMLElement::get_innerText);
+      if (k == "innerText" || k == "textContent") return PushGetText(c, p, &IHTMLElement::get_innerText);
+      if (k == "hidden") {
+        ComVariant v;
+        if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(u"hidden"), 0, v.Out());
+        duk_push_boolean(c, v.vt != VT_NULL && v.vt != VT_EMPTY);
+        return true;
+      }
+      if (k == "insertAdjacentHTML") return PushMethod(c, InsertAdjacentHtml, 2), true;
+      if (k == "addEventListener") return PushGlobalHelper(c, kAddListener);
+      if (k == "removeEventListener") return PushGlobalHelper(c, kRemoveListener);
+      if (k == "classList") {
+        if (!PushGlobalHelper(c, kClassList)) return false;
+        impl.PushWrapper(c, p, d);
+        duk_call(c, 1);
+        return true;
+      }
       if (k == "innerHTML") return PushGetText(c, p, &IHTMLElement::get_innerHTML);
       if (k == "outerHTML") return PushGetText(c, p, &IHTMLElement::get_outerHTML);
       if (k == "parentElement") return PushGetObject(impl, c, p, d, &IHTMLElement::get_parentElement);
@@ -504,6 +553,17 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "scrollIntoView") return PushMethod(c, ScrollIntoView, 1), true;
       if (k == "getBoundingClientRect") return PushMethod(c, BoundingRect, 0), true;
       if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
+      // A frame's window and document (null for a page of another origin, or while the frame shows none).
+      if (k == "contentWindow") return PushGetObject(impl, c, p, d, &IHTMLFrameBase2::get_contentWindow);
+      if (k == "contentDocument") {
+        ComPtr<IHTMLFrameBase2> frame = As<IHTMLFrameBase2>(p);
+        if (!frame) return false;
+        ComPtr<IHTMLWindow2> window;
+        ComPtr<IHTMLDocument2> document;
+        if (SUCCEEDED(frame->get_contentWindow(window.Out())) && window) window->get_document(document.Out());
+        impl.PushWrapper(c, document.Get(), d);
+        return true;
+      }
       // Handlers and expandos: the attribute (a handler's text compiled into its function).
       ComVariant v;
       if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(Utf16(k.data(), k.size())), 1, v.Out());
@@ -534,6 +594,8 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "createElement") return PushMethod(c, CreateElement, 1), true;
       if (k == "createTextNode") return PushMethod(c, CreateTextNode, 1), true;
       if (k == "elementFromPoint") return PushMethod(c, ElementFromPoint, 2), true;
+      if (k == "addEventListener") return PushGlobalHelper(c, kAddListener);
+      if (k == "removeEventListener") return PushGlobalHelper(c, kRemoveListener);
       return false;
     }
     case Kind::kStyle: {
@@ -556,6 +618,8 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "ctrlKey") return PushGetBool(c, p, &IHTMLEventObj::get_ctrlKey);
       if (k == "shiftKey") return PushGetBool(c, p, &IHTMLEventObj::get_shiftKey);
       if (k == "cancelBubble") return PushGetBool(c, p, &IHTMLEventObj::get_cancelBubble);
+      if (k == "preventDefault") return PushMethod(c, PreventDefault, 0), true;
+      if (k == "stopPropagation") return PushMethod(c, StopPropagation, 0), true;
       if (k == "returnValue") {
         ComVariant v;
         if (auto e = As<IHTMLEventObj>(p)) e->get_returnValue(v.Out());
@@ -615,7 +679,15 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
         SetOptions(c, s.Get(), k, v);
         return;
       }
-      if ((k == "innerText" && PutText(c, p, &IHTMLElement::put_innerText, v)) ||
+      if (k == "hidden") {
+        if (auto e = As<IHTMLElement>(p)) {
+          VARIANT_BOOL removed;
+          if (duk_to_boolean(c, v)) e->setAttribute(ComBstr(u"hidden"), ComVariant(u""), 0);
+          else e->removeAttribute(ComBstr(u"hidden"), 0, &removed);
+        }
+        return;
+      }
+      if (((k == "innerText" || k == "textContent") && PutText(c, p, &IHTMLElement::put_innerText, v)) ||
           (k == "innerHTML" && PutText(c, p, &IHTMLElement::put_innerHTML, v)) ||
           (k == "outerHTML" && PutText(c, p, &IHTMLElement::put_outerHTML, v)) ||
           (k == "id" && PutText(c, p, &IHTMLElement::put_id, v)) ||
@@ -645,7 +717,7 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       return;
     }
     case Kind::kNode:
-      if (k == "data" || k == "nodeValue") PutText(c, p, &IHTMLDOMTextNode::put_data, v);
+      if (k == "data" || k == "nodeValue" || k == "textContent") PutText(c, p, &IHTMLDOMTextNode::put_data, v);
       return;
     case Kind::kDocument:
       if (k == "title") PutText(c, p, &IHTMLDocument2::put_title, v);
@@ -715,7 +787,10 @@ int TrapSet(duk_context* c) {
     std::string k = Key(c, 1);
     if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
                    kind == Kind::kEvent || kind == Kind::kLocation)) {
-      bool own = kind == Kind::kDocument && k != "title" && k != "location";
+      // An index written on an element that is not a list box is the script's own value, as on any object: it
+      // is kept on the wrapper and never becomes an attribute (a name of digits is no attribute's name).
+      bool own = (kind == Kind::kDocument && k != "title" && k != "location") ||
+                 (kind == Kind::kElement && IsDigits(k) && !As<IHTMLSelectElement>(p));
       if (!own) {
         SetMember(ImplOf(c), c, p, d, kind, k, 2);
         set = true;

@@ -178,6 +178,17 @@ int GlobalFramesGet(duk_context* c) {
     PushWindowOf(c, frame, d);
     duk_put_prop_index(c, -2, index++);
   }
+  // A named frame is reached by its name too (frames['menu']), the first of that name; a name of digits or one
+  // the list already has (length) is left to the index.
+  for (Document* frame : d->FrameDocuments()) {
+    const std::u16string name = frame->window().Name();
+    if (name.find_first_not_of(u"0123456789") == std::u16string::npos) continue;
+    PushText(c, name);
+    if (duk_has_prop(c, -2)) continue;
+    PushText(c, name);
+    PushWindowOf(c, frame, d);
+    duk_put_prop(c, -3);
+  }
   return 1;
 }
 
@@ -208,6 +219,74 @@ int WindowHandlerSet(duk_context* c, const char16_t* name) {
   if (body) body->setAttribute(ComBstr(name), ImplOf(c).ToVariant(c, 0, d), 0);
   return 0;
 }
+
+// Listeners, written in script over the handlers: addEventListener(type, listener) keeps a list of listeners
+// in a function that becomes the element's handler of that type (the handler there before is the first of the
+// list), so that each listener is called in the order it was added, with the event; DOMContentLoaded and load
+// of the window or the document are the body's load, which comes once the page's scripts have run.
+// removeEventListener takes a listener out. A class list (element.classList) reads and writes className.
+const char kListenerScript[] =
+    "(function () {\n"
+    "  function place(target, type) {\n"
+    "    var t = String(type).toLowerCase();\n"
+    "    if ((target === window || target === document || target === undefined) &&\n"
+    "        (t === 'domcontentloaded' || t === 'load'))\n"
+    "      return [document.body || window, 'onload'];\n"
+    "    if (target === document) return [document.documentElement, 'on' + t];\n"
+    "    return [target === undefined ? window : target, 'on' + t];\n"
+    "  }\n"
+    "  function add(type, listener) {\n"
+    "    if (typeof listener !== 'function' && !(listener && typeof listener.handleEvent === 'function')) return;\n"
+    "    var p = place(this, type), target = p[0], name = p[1];\n"
+    "    if (!target) return;\n"
+    "    var handler = target[name];\n"
+    "    if (!(typeof handler === 'function' && handler.listeners)) {\n"
+    "      var first = typeof handler === 'function' ? handler : null, list = [];\n"
+    "      handler = function (event) {\n"
+    "        var e = event || window.event, result, all = list.slice();\n"
+    "        if (first) result = first.call(target, e);\n"
+    "        for (var i = 0; i < all.length; i++)\n"
+    "          if (typeof all[i] === 'function') all[i].call(target, e); else all[i].handleEvent(e);\n"
+    "        return result;\n"
+    "      };\n"
+    "      handler.listeners = list;\n"
+    "      target[name] = handler;\n"
+    "    }\n"
+    "    if (handler.listeners.indexOf(listener) < 0) handler.listeners.push(listener);\n"
+    "  }\n"
+    "  function remove(type, listener) {\n"
+    "    var p = place(this, type), handler = p[0] && p[0][p[1]];\n"
+    "    var at = handler && handler.listeners ? handler.listeners.indexOf(listener) : -1;\n"
+    "    if (at >= 0) handler.listeners.splice(at, 1);\n"
+    "  }\n"
+    "  function classList(element) {\n"
+    "    function names() { return String(element.className || '').split(/\\s+/).filter(function (n) { return n; }); }\n"
+    "    function change(list, name, on) {\n"
+    "      var at = list.indexOf(String(name));\n"
+    "      if (on && at < 0) list.push(String(name));\n"
+    "      if (!on && at >= 0) list.splice(at, 1);\n"
+    "    }\n"
+    "    function each(on) {\n"
+    "      return function () {\n"
+    "        var list = names();\n"
+    "        for (var i = 0; i < arguments.length; i++) change(list, arguments[i], on);\n"
+    "        element.className = list.join(' ');\n"
+    "      };\n"
+    "    }\n"
+    "    return {\n"
+    "      add: each(true), remove: each(false), length: names().length,\n"
+    "      contains: function (name) { return names().indexOf(String(name)) >= 0; },\n"
+    "      item: function (i) { var list = names(); return i < list.length ? list[i] : null; },\n"
+    "      toggle: function (name, force) {\n"
+    "        var list = names(), on = force === undefined ? list.indexOf(String(name)) < 0 : !!force;\n"
+    "        change(list, name, on);\n"
+    "        element.className = list.join(' ');\n"
+    "        return on;\n"
+    "      }\n"
+    "    };\n"
+    "  }\n"
+    "  return [add, remove, classList];\n"
+    "})()";
 
 int GlobalOnLoadGet(duk_context* c) { return WindowHandlerGet(c, u"onload"); }
 int GlobalOnLoadSet(duk_context* c) { return WindowHandlerSet(c, u"onload"); }
@@ -336,7 +415,19 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   PutAccessor(g, -1, "frames", GlobalFramesGet, nullptr, document);
   PutAccessor(g, -1, "onload", GlobalOnLoadGet, GlobalOnLoadSet, document);
   PutAccessor(g, -1, "onunload", GlobalOnUnloadGet, GlobalOnUnloadSet, document);
-  duk_pop(g);
+  if (duk_peval_string(g, kListenerScript) == 0 && duk_is_array(g, -1)) {
+    duk_get_prop_index(g, -1, 0);
+    duk_dup_top(g);
+    duk_put_prop_string(g, -4, "addEventListener");
+    duk_put_prop_string(g, -3, kAddListener);
+    duk_get_prop_index(g, -1, 1);
+    duk_dup_top(g);
+    duk_put_prop_string(g, -4, "removeEventListener");
+    duk_put_prop_string(g, -3, kRemoveListener);
+    duk_get_prop_index(g, -1, 2);
+    duk_put_prop_string(g, -3, kClassList);
+  }
+  duk_pop_2(g);
 }
 
 }  // namespace zelora::html

@@ -77,6 +77,10 @@ std::string Key(duk_context* ctx, duk_idx_t i);
 // Hidden properties of a wrapper's target.
 inline constexpr const char* kPtr = DUK_HIDDEN_SYMBOL("p");
 inline constexpr const char* kDoc = DUK_HIDDEN_SYMBOL("d");
+// The global's listener functions (addEventListener, removeEventListener) and its maker of class lists.
+inline constexpr const char* kAddListener = DUK_HIDDEN_SYMBOL("addListener");
+inline constexpr const char* kRemoveListener = DUK_HIDDEN_SYMBOL("removeListener");
+inline constexpr const char* kClassList = DUK_HIDDEN_SYMBOL("classList");
 inline constexpr const char* kFnId = DUK_HIDDEN_SYMBOL("f");
 
 ScriptHost* HostOf(duk_context* ctx);
