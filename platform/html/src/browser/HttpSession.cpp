@@ -1,5 +1,6 @@
 #include "HttpSession.h"
 
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string_view>
@@ -62,11 +63,12 @@ struct Transfer {
   size_t taken = 0;  // from the budget
   bool markup = false;        // the answer is HTML, whose end and body can be told
   size_t scanned = 0;         // the bytes searched for the marks below
-  bool bodyCome = false;      // "<body" or "</head>" came
+  bool bodyCome = false;      // an element of the body, or "</head>", came
   size_t endAt = std::string::npos;  // the byte after the last "</html" that came
   Clock::time_point endTime{};
   Clock::time_point lastData = Clock::now();
   bool settled = false;       // ended here, the page whole
+  LoadShowing* showing = nullptr;
 };
 
 // Whether `mark` (lower case) begins at `at` in the bytes, in either case.
@@ -80,10 +82,23 @@ bool MarkAt(const std::string& bytes, size_t at, std::string_view mark) {
   return true;
 }
 
+// Whether an element of the page's body opens at `at` ("<p", "<body", "<h1"): a tag that begins with a letter
+// and is none of those of the document's head.
+bool OpensBodyElement(const std::string& bytes, size_t at) {
+  size_t end = at + 1;
+  while (end < bytes.size() && end - at <= 9 && std::isalnum(static_cast<unsigned char>(bytes[end]))) ++end;
+  if (end == at + 1 || !std::isalpha(static_cast<unsigned char>(bytes[at + 1]))) return false;
+  std::string name = bytes.substr(at + 1, end - at - 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* head : {"html", "head", "title", "meta", "link", "script", "style", "base", "noscript"})
+    if (name == head) return false;
+  return true;
+}
+
 // Looks through the bytes that came since the last look for the body's start and the document's end.
 void ScanMarks(Transfer* t) {
   const std::string& b = *t->body;
-  constexpr size_t kLongest = 7;  // "</head>"
+  constexpr size_t kLongest = 11;  // "</head>", and a tag's name as far as OpensBodyElement reads it
   size_t from = t->scanned;
   for (size_t at = b.find('<', from); at != std::string::npos; at = b.find('<', at + 1)) {
     if (at + kLongest > b.size()) {
@@ -91,7 +106,7 @@ void ScanMarks(Transfer* t) {
       t->scanned = from;
       return;
     }
-    if (!t->bodyCome && (MarkAt(b, at, "<body") || MarkAt(b, at, "</head>"))) t->bodyCome = true;
+    if (!t->bodyCome && (MarkAt(b, at, "</head>") || OpensBodyElement(b, at))) t->bodyCome = true;
     if (MarkAt(b, at, "</html")) {
       t->endAt = at + 6;
       t->endTime = Clock::now();
@@ -112,6 +127,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   t->body->append(data, n);
   t->lastData = Clock::now();
   if (t->markup) ScanMarks(t);
+  if (t->showing && t->markup && t->bodyCome) t->showing->content.store(true, std::memory_order_relaxed);
   return n;
 }
 
@@ -128,7 +144,8 @@ bool PageHasCome(const Transfer& t, Clock::time_point now) {
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->cancel->load(std::memory_order_relaxed)) return 1;
-  if (PageHasCome(*t, Clock::now())) {
+  if (PageHasCome(*t, Clock::now()) ||
+      (t->showing && t->showing->finish.load(std::memory_order_relaxed) && t->markup && t->bodyCome)) {
     t->settled = true;
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
   }
@@ -205,7 +222,7 @@ void HttpSession::ClearCookies() {
 }
 
 LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
-                              const std::atomic<bool>& cancel) {
+                              const std::atomic<bool>& cancel, LoadShowing* showing) {
   LoadResult r;
   r.finalUrl = request.url;
   const CurlLibrary* curl = CurlLibrary::The();
@@ -217,6 +234,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   }
   std::string url = Address::ForRequest(request.url);
   Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
+  t.showing = showing;
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
     if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)
@@ -265,6 +283,9 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   char* type = nullptr;
   if (curl->EasyGetinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
 
+  // A page that comes without end, its body's content coming all the while, is shown as far as it came when its
+  // time is up, not thrown away for an error page.
+  if (code == CURLE_OPERATION_TIMEDOUT && t.markup && t.bodyCome) code = CURLE_OK;
   if (code == CURLE_ABORTED_BY_CALLBACK && t.settled) code = CURLE_OK;
   switch (code) {
     case CURLE_OK:
