@@ -230,6 +230,7 @@ void LocalServer::Serve(int fd) {
       const std::string prefix = way == Kept::kOpen ? "/open/fixtures/" : "/endless/fixtures/";
       if (p.rfind(prefix, 0) != 0 || p.find("..") != std::string::npos) continue;
       std::ifstream in(Fixture("html/browser/" + p.substr(prefix.size())), std::ios::binary);
+      if (!in) continue;  // answered as an unknown address
       std::ostringstream s;
       s << in.rdbuf();
       kept = way;
