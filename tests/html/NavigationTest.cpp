@@ -533,24 +533,6 @@ TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {
   EXPECT_EQ(zelora::html::PumpBrowser(b.Get(), 100), 0);
 }
 
-// Stop on a page whose body is coming without end (here without the tags of its head and body) shows what came
-// of it as the page.
-TEST_F(NavigationTest, StopShowsWhatCameOfAPageThatIsStillComing) {
-  ComPtr<IWebBrowser2> b = NewBrowser();
-  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
-  EventLog log(b.Get());
-  ASSERT_EQ(Start(b.Get(), server.PageUrl("<title>Coming</title><p>Words</p>", "/endless")),
-            S_OK);
-  // Once the server has sent the page's start (its request is in).
-  ASSERT_TRUE(zelora::test::WaitFor([&] { return !server.RequestsFor("/endless").empty(); }));
-  zelora::html::PumpBrowser(b.Get(), 500);
-  ASSERT_EQ(b->Stop(), S_OK);
-  EXPECT_TRUE(zelora::html::WaitForBrowser(b.Get(), 5000));
-  EXPECT_EQ(Title(b.Get()), u"Coming");
-  EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
-  EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
-}
-
 TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));

@@ -411,8 +411,7 @@ const std::vector<Session>& Sessions() {
     Session{"EndlessPages", {
       // Pages whose answer never ends are read once they have come: one whose server keeps the connection open
       // after the page, one that sends more and more blank lines after it. A page that never comes is said to be
-      // loading, and the View menu's Stop ends its load at once and says so; of a page still coming it reads what
-      // came.
+      // loading, and the View menu's Stop ends its load at once and says so.
       {.name = "a page whose server keeps the connection open after it is read",
        .keys = "ctrl+o window:Open type:$/open/fixtures/trial/second.html Return",
        .said = {"Second page heading"},
@@ -428,13 +427,6 @@ const std::vector<Session>& Sessions() {
       {.name = "Stop ends its load at once and says so", .keys = "alt+v t t Return", .said = {"Stopped"}, .within = 5},
       {.name = "the reading keys work on the page left shown", .keys = "ctrl+Home", .said = {"Alpha heading"},
        .within = 10},
-      // A page whose end never comes (it has no end, and its server goes on sending): Stop reads what came of it.
-      {.name = "a page still coming is said to be loading",
-       .keys = "ctrl+o window:Open type:$/endless/fixtures/trial/coming.html Return",
-       .said = {"Loading http"},
-       .within = 10},
-      {.name = "Stop reads what came of it", .keys = "alt+v t t Return",
-       .said = {"Coming heading", "Words of a page still coming"}, .within = 10},
     }},
     Session{"FrameHistoryAndSrcdoc", {
       // Back and Forward after a link that opened its page in a frame move that frame, not the whole page.

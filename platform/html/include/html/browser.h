@@ -187,8 +187,7 @@ enum RefreshConstants { REFRESH_NORMAL = 0, REFRESH_IFEXPIRED = 1, REFRESH_COMPL
 // - Busy is true from DownloadBegin until the navigation ends; ReadyState is READYSTATE_LOADING while the
 //   page loads, READYSTATE_INTERACTIVE once it is shown and its frames load, READYSTATE_COMPLETE after.
 // - GoBack and GoForward answer E_FAIL when there is no such entry. Stop ends all loading, raises the
-//   document's onstop and DownloadComplete when a download was under way; a new top-level page of which some of
-//   the body has come is then shown as far as it came, as a page whose load completed (within a second).
+//   document's onstop and DownloadComplete when a download was under way.
 // - Application is the top control's IDispatch. Left, Top, Width and Height are the page window's rectangle
 //   (relative to its parent), and writing them moves the window.
 // - Navigate2's URL is VT_BSTR (also by reference); Flags VT_I4; TargetFrameName VT_BSTR ("_self", "_parent",

@@ -213,12 +213,7 @@ HRESULT BrowserCore::Refresh(const std::shared_ptr<Frame>& frame) {
 HRESULT BrowserCore::Stop() {
   if (shutdown_) return S_OK;
   auto self = shared_from_this();
-  // A new top-level page of which some of the body has come is shown as far as it came, as if complete, when
-  // its load ends (within a second); every other load ends now.
-  std::shared_ptr<Navigation> shown = top_->navigation;
-  if (!shown || shown->ended || !shown->loadId || shown->page || !shown->round || !loader_->Finish(shown->loadId))
-    shown = nullptr;
-  std::vector<std::shared_ptr<Round>> aborted = AbortRounds(nullptr, shown ? shown->round : nullptr);
+  std::vector<std::shared_ptr<Round>> aborted = AbortRounds(nullptr);
   if (top_->site) top_->site->RaiseStop();
   for (const auto& round : aborted)
     if (round->downloadBegun) Fire(DISPID_DOWNLOADCOMPLETE, {});

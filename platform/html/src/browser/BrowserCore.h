@@ -176,8 +176,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void CancelNavigation(const std::shared_ptr<Navigation>& nav);
   void EndNavigation(const std::shared_ptr<Navigation>& nav);
   void Supersede(const std::shared_ptr<Frame>& frame);
-  std::vector<std::shared_ptr<Round>> AbortRounds(const std::shared_ptr<Frame>& within,
-                                                  const std::shared_ptr<Round>& spared = nullptr);
+  std::vector<std::shared_ptr<Round>> AbortRounds(const std::shared_ptr<Frame>& within);
   void MaybeFinish(const std::shared_ptr<Round>& round);
   void Finish(const std::shared_ptr<Round>& round);
   void DropChildren(Frame& frame);

@@ -567,11 +567,9 @@ void BrowserCore::EndNavigation(const std::shared_ptr<Navigation>& nav) {
   MaybeFinish(round);
 }
 
-std::vector<std::shared_ptr<Round>> BrowserCore::AbortRounds(const std::shared_ptr<Frame>& within,
-                                                             const std::shared_ptr<Round>& spared) {
+std::vector<std::shared_ptr<Round>> BrowserCore::AbortRounds(const std::shared_ptr<Frame>& within) {
   std::vector<std::shared_ptr<Round>> aborted;
   for (const auto& round : std::vector<std::shared_ptr<Round>>(rounds_)) {
-    if (round == spared) continue;
     std::shared_ptr<Frame> root = round->root.lock();
     if (within && root && !IsWithin(root, within.get())) continue;
     round->ended = true;

@@ -68,7 +68,6 @@ struct Transfer {
   Clock::time_point endTime{};
   Clock::time_point lastData = Clock::now();
   bool settled = false;       // ended here, the page whole
-  LoadShowing* showing = nullptr;
 };
 
 // Whether `mark` (lower case) begins at `at` in the bytes, in either case.
@@ -127,7 +126,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   t->body->append(data, n);
   t->lastData = Clock::now();
   if (t->markup) ScanMarks(t);
-  if (t->showing && t->markup && t->bodyCome) t->showing->content.store(true, std::memory_order_relaxed);
   return n;
 }
 
@@ -144,8 +142,7 @@ bool PageHasCome(const Transfer& t, Clock::time_point now) {
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->cancel->load(std::memory_order_relaxed)) return 1;
-  if (PageHasCome(*t, Clock::now()) ||
-      (t->showing && t->showing->finish.load(std::memory_order_relaxed) && t->markup && t->bodyCome)) {
+  if (PageHasCome(*t, Clock::now())) {
     t->settled = true;
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
   }
@@ -222,7 +219,7 @@ void HttpSession::ClearCookies() {
 }
 
 LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
-                              const std::atomic<bool>& cancel, LoadShowing* showing) {
+                              const std::atomic<bool>& cancel) {
   LoadResult r;
   r.finalUrl = request.url;
   const CurlLibrary* curl = CurlLibrary::The();
@@ -234,7 +231,6 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   }
   std::string url = Address::ForRequest(request.url);
   Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
-  t.showing = showing;
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
     if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)

@@ -11,8 +11,7 @@ namespace zelora::html {
 class HttpSession {
  public:
   // An http(s) transfer with the session's cookies.
-  static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel,
-                          LoadShowing* showing = nullptr);
+  static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel);
   // Forgets every cookie of the store.
   static void ClearCookies();
 };

@@ -93,8 +93,7 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
 
 }  // namespace
 
-LoadResult Loader::Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel,
-                         LoadShowing* showing) {
+LoadResult Loader::Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel) {
   std::u16string scheme = Address::Scheme(request.url);
   if (scheme == u"about") {
     LoadResult r;
@@ -103,7 +102,7 @@ LoadResult Loader::Fetch(const LoadRequest& request, const BrowserOptions& optio
     return r;
   }
   if (scheme == u"file") return FetchFile(request, options, cancel);
-  if (scheme == u"http" || scheme == u"https") return HttpSession::Fetch(request, options, cancel, showing);
+  if (scheme == u"http" || scheme == u"https") return HttpSession::Fetch(request, options, cancel);
   LoadResult r;
   r.finalUrl = request.url;
   r.failure = scheme.empty() ? LoadFailure::kInvalid : LoadFailure::kProtocol;
@@ -118,7 +117,7 @@ Loader::~Loader() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     queue_.clear();
-    for (auto& [id, running] : running_) running.cancel->store(true);
+    for (auto& [id, flag] : running_) flag->store(true);
   }
   wake_.notify_all();
   for (std::thread& t : workers_) t.join();
@@ -127,8 +126,7 @@ Loader::~Loader() {
 uint64_t Loader::Start(LoadRequest request, Done done) {
   std::lock_guard<std::mutex> lock(mutex_);
   uint64_t id = ++next_;
-  queue_.push_back(Job{id, std::move(request), std::move(done), std::make_shared<std::atomic<bool>>(false),
-                      std::make_shared<LoadShowing>()});
+  queue_.push_back(Job{id, std::move(request), std::move(done), std::make_shared<std::atomic<bool>>(false)});
   if (idle_ == 0 && workers_.size() < kWorkers) workers_.emplace_back([this] { Work(); });
   wake_.notify_one();
   return id;
@@ -142,21 +140,13 @@ void Loader::Cancel(uint64_t id) {
       return;
     }
   auto r = running_.find(id);
-  if (r != running_.end()) r->second.cancel->store(true);
+  if (r != running_.end()) r->second->store(true);
 }
 
 void Loader::CancelAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.clear();
-  for (auto& [id, running] : running_) running.cancel->store(true);
-}
-
-bool Loader::Finish(uint64_t id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto r = running_.find(id);
-  if (r == running_.end() || !r->second.showing->content.load()) return false;
-  r->second.showing->finish.store(true);
-  return true;
+  for (auto& [id, flag] : running_) flag->store(true);
 }
 
 void Loader::Work() {
@@ -168,9 +158,9 @@ void Loader::Work() {
     if (stopping_) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    running_[job.id] = Running{job.cancel, job.showing};
+    running_[job.id] = job.cancel;
     lock.unlock();
-    LoadResult result = Fetch(job.request, options_, *job.cancel, job.showing.get());
+    LoadResult result = Fetch(job.request, options_, *job.cancel);
     bool cancelled = job.cancel->load();
     if (!cancelled) job.done(std::move(result));
     lock.lock();

@@ -48,13 +48,6 @@ struct LoadResult {
   bool Ok() const { return failure == LoadFailure::kNone; }
 };
 
-// What a page's load tells and is told while it goes on: whether the page's body has begun to come, and that
-// the page is to be shown as far as it has come (the user stopped it), the load then ending as if complete.
-struct LoadShowing {
-  std::atomic<bool> content{false};
-  std::atomic<bool> finish{false};
-};
-
 class Loader {
  public:
   using Done = std::function<void(LoadResult&& result)>;  // called on a worker thread, not for cancelled loads
@@ -67,13 +60,9 @@ class Loader {
   uint64_t Start(LoadRequest request, Done done);
   void Cancel(uint64_t id);
   void CancelAll();
-  // Ends a running load of a page whose body has begun to come as if it were complete, its result what came;
-  // false (nothing done) when the load is not running or nothing of the page's body has come.
-  bool Finish(uint64_t id);
 
-  // One load, done on the calling thread; cancel (and showing's finish) is polled while it runs.
-  static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel,
-                          LoadShowing* showing = nullptr);
+  // One load, done on the calling thread; cancel is polled while it runs.
+  static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel);
 
  private:
   struct Job {
@@ -81,11 +70,6 @@ class Loader {
     LoadRequest request;
     Done done;
     std::shared_ptr<std::atomic<bool>> cancel;
-    std::shared_ptr<LoadShowing> showing;
-  };
-  struct Running {
-    std::shared_ptr<std::atomic<bool>> cancel;
-    std::shared_ptr<LoadShowing> showing;
   };
   void Work();
 
@@ -93,7 +77,7 @@ class Loader {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
-  std::unordered_map<uint64_t, Running> running_;
+  std::unordered_map<uint64_t, std::shared_ptr<std::atomic<bool>>> running_;
   std::vector<std::thread> workers_;
   size_t idle_ = 0;
   uint64_t next_ = 0;
