@@ -336,15 +336,31 @@ void CPageReader::TrimLastCharacter(CLineList* lines, int cookie) {
   const int start = std::clamp(line->start, 0, size);
   const int end = std::clamp(line->length < 0 ? size : start + line->length, start, size);
   if (end <= start) return;  // nothing visible to trim
+  // A page line's character beyond the first 65536 is two bytes of its text, the halves of its surrogate pair in
+  // the chain: both go, or speech would get a lone half.
+  const auto* packetLine = line->kind == LINE_PAGE ? dynamic_cast<const CPacketLine*>(line) : nullptr;
+  const bool utf8 = GetACP() == CP_UTF8;
   int last = start;
   for (int p = start; p < end;) {
     last = p;
-    p += (IsDBCSLeadByte(static_cast<BYTE>(text[static_cast<size_t>(p)])) && p + 1 < end) ? 2 : 1;
+    int units = 0;
+    if (packetLine) ChainCharAt(packetLine->Chain(), p, &units);
+    int step = 1;
+    const auto byte = static_cast<BYTE>(text[static_cast<size_t>(p)]);
+    if (units == 2)
+      step = 2;
+    else if (utf8 && byte >= 0xC0)
+      while (p + step < end && (static_cast<BYTE>(text[static_cast<size_t>(p + step)]) & 0xC0) == 0x80) ++step;
+    else if (!utf8 && IsDBCSLeadByte(byte))
+      step = 2;
+    p = std::min(p + step, end);
   }
-  if (cookie == kCookieMark)
-    line->SetText(text.substr(static_cast<size_t>(start), static_cast<size_t>(last - start)));
-  else
-    line->length = last - start;
+  if (cookie == kCookieMark) {
+    // The text keeps its head, so that a page line's chain still names the characters at their places.
+    line->SetText(text.substr(0, static_cast<size_t>(last)));
+    line->start = start;
+  }
+  line->length = last - start;
 }
 
 bool CPageReader::ContinueCollection(int cookie) {

@@ -6,12 +6,26 @@
 
 namespace zelora::speech {
 
+namespace {
+
+// A line that a program of the western (or another locale's) code page wrote, read by a UTF-8 program: the
+// characters it held, not bytes that UTF-8 cannot read.
+void FromSystemCodePage(std::string* line) {
+  if (GetACP() == CP_UTF8 && !line->empty() &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line->data(), static_cast<int>(line->size()), nullptr, 0) == 0) {
+    *line = zelora::win::WideToAnsi(zelora::win::AnsiToWide(*line, zelora::win::SystemAnsiCodePage()));
+  }
+}
+
+}  // namespace
+
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated) {
   std::vector<char> buffer(static_cast<size_t>(size));
   if (!fgets(buffer.data(), size, file)) return false;
   line->assign(buffer.data());
   if (terminated) *terminated = !line->empty() && line->back() == '\n';
   while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  FromSystemCodePage(line);
   return true;
 }
 
@@ -25,12 +39,7 @@ bool ReadWholeLine(FILE* file, std::string* line, bool* terminated) {
   }
   if (terminated) *terminated = c == '\n';
   if (!line->empty() && line->back() == '\r') line->pop_back();  // the CR of a CR LF line end
-  // A line that a program of the western (or another locale's) code page wrote, read by a UTF-8 program: the
-  // characters it held, not bytes that UTF-8 cannot read.
-  if (GetACP() == CP_UTF8 && !line->empty() &&
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line->data(), static_cast<int>(line->size()), nullptr, 0) == 0) {
-    *line = zelora::win::WideToAnsi(zelora::win::AnsiToWide(*line, zelora::win::SystemAnsiCodePage()));
-  }
+  FromSystemCodePage(line);
   return true;
 }
 

@@ -12,7 +12,8 @@ ZELORA_API_BEGIN
 namespace zelora::speech {
 
 // The next line of a file without its line end, as fgets with a buffer of `size` bytes reads it (a longer
-// line comes in pieces); false at the end of the file. *terminated tells whether a line end followed.
+// line comes in pieces); false at the end of the file. *terminated tells whether a line end followed. In a
+// UTF-8 process a piece that is not UTF-8 comes converted from the system's code page, as below.
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullptr);
 // The next line whatever its length, every byte kept (a NUL too) but its line end (LF or CR LF); false at the
 // end of the file. *terminated tells whether a line end followed. In a UTF-8 process a line that is not UTF-8

@@ -812,6 +812,36 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
   EXPECT_EQ(Title(b.Get()), u"on");
 }
 
+// A page whose document has come is shown though its server never ends the answer: one that keeps the connection
+// open after the page, one that sends its page and then a line break every tenth of a second without end, and
+// one that stops after its body's content without the document's end.
+TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
+  const std::string whole = "<html><head><title>Whole</title></head><body><p>Words</p></body></html>";
+  const std::string unended = "<html><head><title>Unended</title></head><body><p>Words</p>";
+  struct Case {
+    std::string path, markup;
+    const char16_t* title;
+  } cases[] = {{"/open", whole, u"Whole"}, {"/endless", whole, u"Whole"}, {"/open", unended, u"Unended"}};
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.markup);
+    EventLog log(b.Get());
+    ASSERT_EQ(Start(b.Get(), server.PageUrl(c.markup, c.path)), S_OK);
+    EXPECT_TRUE(zelora::html::WaitForBrowser(b.Get(), 8000));
+    EXPECT_EQ(Title(b.Get()), c.title);
+    EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+    EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+  }
+  // One whose body goes on coming without end is shown as far as it came when its time is up.
+  zelora::html::BrowserOptions options = TestOptions();
+  options.timeoutMs = 1500;
+  ComPtr<IWebBrowser2> limited = NewBrowser(options);
+  EventLog log(limited.Get());
+  ASSERT_TRUE(Go(limited.Get(), server.PageUrl(unended, "/endless")));
+  EXPECT_EQ(Title(limited.Get()), u"Unended");
+  EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+}
+
 // A page that is slow to come is told to be loading once a second (the host's load cue sounds with it) until
 // its load ends, here by Stop.
 TEST_F(NavigationTest, ASlowPageIsToldToBeLoadingUntilItsLoadEnds) {

@@ -414,6 +414,26 @@ const std::vector<Session>& Sessions() {
        .said = {"from its first word to its very last one"},
        .within = 20},
     }},
+    Session{"EndlessPages", {
+      // Pages whose answer never ends are read once they have come: one whose server keeps the connection open
+      // after the page, one that sends more and more blank lines after it. A page that never comes is said to be
+      // loading, and the View menu's Stop ends its load at once and says so.
+      {.name = "a page whose server keeps the connection open after it is read",
+       .keys = "ctrl+o window:Open type:$/open/fixtures/trial/second.html Return",
+       .said = {"Second page heading"},
+       .within = 15},
+      {.name = "a page whose answer goes on without end after it is read",
+       .keys = "ctrl+o window:Open type:$/endless/fixtures/trial/start.html Return",
+       .said = {"Alpha heading"},
+       .within = 15},
+      {.name = "a page that never comes is said to be loading, the cue heard whole",
+       .keys = "ctrl+o window:Open type:$/hang Return",
+       .said = {"Loading http"},
+       .within = 10},
+      {.name = "Stop ends its load at once and says so", .keys = "alt+v t t Return", .said = {"Stopped"}, .within = 5},
+      {.name = "the reading keys work on the page left shown", .keys = "ctrl+Home", .said = {"Alpha heading"},
+       .within = 10},
+    }},
     Session{"FrameHistoryAndSrcdoc", {
       // Back and Forward after a link that opened its page in a frame move that frame, not the whole page.
       {"a frameset is read", "Escape ctrl+o window:Open type:$/fixtures/trial/targets.html Return",

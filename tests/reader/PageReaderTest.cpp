@@ -386,6 +386,23 @@ TEST_F(PageReaderTest, AMarkCollectionLosesOnlyAVisibleLastCharacter) {
   EXPECT_EQ(textView.calls.front(), "render 1:abc|1:|");
 }
 
+TEST_F(PageReaderTest, AMarkCollectionLosesAWholeLastCharacter) {
+  Reader();
+  // "café 😀" marked from its "f": the emoji, two units, goes whole, and é keeps its place in the line.
+  ComPtr<zelora::test::PacketCollection> made = MakePackets({u"caf\u00e9 \U0001F600"});
+  made->packets[0]->start_ = 2;
+  const std::string cafe = "caf\xe9 ";
+  for (LONG cookie : {2, 0x1000002}) {
+    textView.calls.clear();
+    textView.shown.clear();
+    Packets(cookie, static_cast<IDispatch*>(made.Get()), 1);
+    ASSERT_FALSE(textView.calls.empty()) << cookie;
+    EXPECT_EQ(textView.calls[0], "render 1:f\xe9 |") << cookie;
+    ASSERT_EQ(textView.shown.size(), 1u) << cookie;
+    EXPECT_EQ(textView.shown[0].substr(0, cafe.size()), cafe) << cookie;
+  }
+}
+
 TEST_F(PageReaderTest, PrintOverAFramesetCollectsEveryFrameAndPrintsOnce) {
   settings.SetBool(BoolSetting::kFramesAsOnePage, 1);
   browser->frameCount = 3;

@@ -1,7 +1,7 @@
 // Speech services in a UTF-8 process (the browser's): the characters of a page line's chain reach the speech
 // as their own UTF-8, a surrogate pair as one character, and characters that are neither seen nor heard
-// (soft hyphens, zero-width spaces) add nothing to a word; the lines of a file the western browser wrote are
-// read as the characters they held.
+// (soft hyphens, zero-width spaces) add nothing to a word; the lines of a file the western browser wrote (its
+// history, the user's dictionary and special-entity table) are read as the characters they held.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,6 +94,23 @@ TEST_F(Utf8TextTest, LinesOfTheWesternCodePageAreRead) {
   while (zelora::speech::ReadWholeLine(f, &line)) lines.push_back(line);
   fclose(f);
   EXPECT_EQ(lines, (std::vector<std::string>{"Caf\u00e9 news", "\u65e5\u672c", "plain"}));
+}
+
+TEST_F(Utf8TextTest, EntityLinesOfTheWesternCodePageAreRead) {
+  const std::string dir = zelora::test::TempDir("utf8entities") + "/";
+  FILE* f = fopen((dir + "specent.tbl").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  // An em dash and é in 1252, then a line already in UTF-8
+  fputs("8212,tiret long,\x97\r\n8364,euro \xe9t\xe9\r\n8482,marque d\xc3\xa9pos\xc3\xa9" "e\r\n", f);
+  fclose(f);
+  CEntityTable table(dir.c_str());
+  std::string first, second;
+  EXPECT_EQ(table.Lookup(8212, &first, &second), 1);
+  EXPECT_EQ(second, "\u2014");
+  EXPECT_EQ(table.Lookup(8364, &first, &second), 1);
+  EXPECT_EQ(first, "euro \u00e9t\u00e9");
+  EXPECT_EQ(table.Lookup(8482, &first, &second), 1);
+  EXPECT_EQ(first, "marque d\u00e9pos\u00e9e");
 }
 
 TEST_F(Utf8TextTest, DictionaryWordsMatchWithTheirFirstLetterInTheOtherCase) {

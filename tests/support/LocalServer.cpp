@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,27 @@ std::string Response(int status, const std::string& type, const std::string& bod
     << extraHeaders << "\r\n"
     << body;
   return r.str();
+}
+
+// The bytes of a percent-encoded query.
+std::string Decoded(const std::string& query) {
+  std::string out;
+  for (size_t i = 0; i < query.size(); ++i) {
+    if (query[i] == '%' && i + 2 < query.size() && isxdigit(static_cast<unsigned char>(query[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(query[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(query.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(query[i]);
+    }
+  }
+  return out;
+}
+
+std::string Chunk(const std::string& bytes) {
+  std::ostringstream c;
+  c << std::hex << bytes.size() << "\r\n" << bytes << "\r\n";
+  return c.str();
 }
 
 std::string Page(const std::string& title, const std::string& body) {
@@ -108,7 +130,7 @@ std::u16string LocalServer::Url(const std::string& path) const {
   return std::u16string(s.begin(), s.end());
 }
 
-std::u16string LocalServer::PageUrl(const std::string& markup) const {
+std::u16string LocalServer::PageUrl(const std::string& markup, const std::string& path) const {
   static const char kHex[] = "0123456789ABCDEF";
   std::string query;
   for (unsigned char c : markup) {
@@ -120,7 +142,7 @@ std::u16string LocalServer::PageUrl(const std::string& markup) const {
       query += kHex[c & 15];
     }
   }
-  return Url("/page?" + query);
+  return Url(path + "?" + query);
 }
 
 std::vector<LocalServer::Request> LocalServer::Requests() const {
@@ -166,6 +188,8 @@ void LocalServer::Serve(int fd) {
   Request req;
   std::string answer;
   bool hang = false, big = false;
+  enum class Kept { kNo, kOpen, kEndless } kept = Kept::kNo;
+  std::string keptPage;  // the page of an answer that never ends
   if (headerEnd != std::string::npos) {
     std::istringstream head(data.substr(0, headerEnd));
     std::string line, target;
@@ -201,7 +225,20 @@ void LocalServer::Serve(int fd) {
       requests_.push_back(req);
     }
     const std::string& p = req.path;
-    if (p.rfind("/fixtures/", 0) == 0 && p.find("..") == std::string::npos) {
+    // "/open/fixtures/<name>", "/endless/fixtures/<name>": the fixture page, its answer never ending.
+    for (Kept way : {Kept::kOpen, Kept::kEndless}) {
+      const std::string prefix = way == Kept::kOpen ? "/open/fixtures/" : "/endless/fixtures/";
+      if (p.rfind(prefix, 0) != 0 || p.find("..") != std::string::npos) continue;
+      std::ifstream in(Fixture("html/browser/" + p.substr(prefix.size())), std::ios::binary);
+      if (!in) continue;  // answered as an unknown address
+      std::ostringstream s;
+      s << in.rdbuf();
+      kept = way;
+      keptPage = s.str();
+    }
+    if (kept != Kept::kNo) {
+      // sent below, as the answer goes on
+    } else if (p.rfind("/fixtures/", 0) == 0 && p.find("..") == std::string::npos) {
       std::ifstream in(Fixture("html/browser/" + p.substr(10)), std::ios::binary);
       if (in) {
         std::ostringstream s;
@@ -244,17 +281,10 @@ void LocalServer::Serve(int fd) {
                         "X-Filler: " + std::string(static_cast<size_t>(std::atoi(req.query.c_str())) * 1024, 'h') +
                             "\r\n");
     } else if (p == "/page") {
-      std::string markup;
-      for (size_t i = 0; i < req.query.size(); ++i) {
-        if (req.query[i] == '%' && i + 2 < req.query.size() && isxdigit(static_cast<unsigned char>(req.query[i + 1])) &&
-            isxdigit(static_cast<unsigned char>(req.query[i + 2]))) {
-          markup.push_back(static_cast<char>(std::stoi(req.query.substr(i + 1, 2), nullptr, 16)));
-          i += 2;
-        } else {
-          markup.push_back(req.query[i]);
-        }
-      }
-      answer = Response(200, "text/html; charset=utf-8", markup);
+      answer = Response(200, "text/html; charset=utf-8", Decoded(req.query));
+    } else if (p == "/open" || p == "/endless") {
+      kept = p == "/open" ? Kept::kOpen : Kept::kEndless;
+      keptPage = Decoded(req.query);
     } else if (p.rfind("/huge/", 0) == 0) {
       // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
       // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table), n entities (entities) or
@@ -299,6 +329,22 @@ void LocalServer::Serve(int fd) {
   } else if (hang) {
     std::unique_lock<std::mutex> lock(mutex_);
     stopped_.wait(lock, [this] { return stopping_; });
+  } else if (kept == Kept::kOpen) {
+    // The page without a length, its connection then kept open: its end never comes.
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n" +
+                    keptPage);
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_.wait(lock, [this] { return stopping_; });
+  } else if (kept == Kept::kEndless) {
+    // The page in chunks, then a blank line every tenth of a second without end.
+    bool sending = SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                               "Transfer-Encoding: chunked\r\n\r\n" + Chunk(keptPage));
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (sending && !stopped_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+      lock.unlock();
+      sending = SendAll(fd, Chunk("\n"));
+      lock.lock();
+    }
   } else if (!answer.empty()) {
     SendAll(fd, answer);
   }

@@ -1,6 +1,9 @@
 #include "HttpSession.h"
 
+#include <cctype>
+#include <chrono>
 #include <mutex>
+#include <string_view>
 
 #include "Address.h"
 #include "CurlLibrary.h"
@@ -39,6 +42,18 @@ Share* Share::The(const CurlLibrary& curl) {
   return share;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A page whose document has come whole is shown though its server goes on (a connection kept open after the
+// page, an answer that never ends): the transfer ends once the page's end has come and nothing more follows
+// for a moment, or the document's end came a while ago and what followed it is little (so that it was the end,
+// not the text of a script); and once the page's body has come and its server has been silent for a few
+// seconds. A page that is still coming in earnest is left to come.
+constexpr auto kQuietAfterEnd = std::chrono::milliseconds(500);
+constexpr auto kStreamAfterEnd = std::chrono::milliseconds(2000);
+constexpr size_t kLittleAfterEnd = 64 * 1024;
+constexpr auto kQuietAfterBody = std::chrono::milliseconds(3000);
+
 struct Transfer {
   std::string* body;
   size_t maxBytes;
@@ -46,7 +61,59 @@ struct Transfer {
   const std::atomic<bool>* cancel;
   PageBudget* budget;
   size_t taken = 0;  // from the budget
+  bool markup = false;        // the answer is HTML, whose end and body can be told
+  size_t scanned = 0;         // the bytes searched for the marks below
+  bool bodyCome = false;      // an element of the body, or "</head>", came
+  size_t endAt = std::string::npos;  // the byte after the last "</html" that came
+  Clock::time_point endTime{};
+  Clock::time_point lastData = Clock::now();
+  bool settled = false;       // ended here, the page whole
 };
+
+// Whether `mark` (lower case) begins at `at` in the bytes, in either case.
+bool MarkAt(const std::string& bytes, size_t at, std::string_view mark) {
+  if (at + mark.size() > bytes.size()) return false;
+  for (size_t i = 0; i < mark.size(); ++i) {
+    char c = bytes[at + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != mark[i]) return false;
+  }
+  return true;
+}
+
+// Whether an element of the page's body opens at `at` ("<p", "<body", "<h1"): a tag that begins with a letter
+// and is none of those of the document's head.
+bool OpensBodyElement(const std::string& bytes, size_t at) {
+  size_t end = at + 1;
+  while (end < bytes.size() && end - at <= 9 && std::isalnum(static_cast<unsigned char>(bytes[end]))) ++end;
+  if (end == at + 1 || !std::isalpha(static_cast<unsigned char>(bytes[at + 1]))) return false;
+  std::string name = bytes.substr(at + 1, end - at - 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* head : {"html", "head", "title", "meta", "link", "script", "style", "base", "noscript"})
+    if (name == head) return false;
+  return true;
+}
+
+// Looks through the bytes that came since the last look for the body's start and the document's end.
+void ScanMarks(Transfer* t) {
+  const std::string& b = *t->body;
+  constexpr size_t kLongest = 11;  // "</head>", and a tag's name as far as OpensBodyElement reads it
+  size_t from = t->scanned;
+  for (size_t at = b.find('<', from); at != std::string::npos; at = b.find('<', at + 1)) {
+    if (at + kLongest > b.size()) {
+      from = at;  // a mark cut at the end: looked at again with the next bytes
+      t->scanned = from;
+      return;
+    }
+    if (!t->bodyCome && (MarkAt(b, at, "</head>") || OpensBodyElement(b, at))) t->bodyCome = true;
+    if (MarkAt(b, at, "</html")) {
+      t->endAt = at + 6;
+      t->endTime = Clock::now();
+      t->bodyCome = true;
+    }
+  }
+  t->scanned = b.size();
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -57,11 +124,45 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   if (t->budget) t->taken += n;
   t->body->append(data, n);
+  t->lastData = Clock::now();
+  if (t->markup) ScanMarks(t);
   return n;
 }
 
+// Whether the page has come whole though its transfer goes on (see above).
+bool PageHasCome(const Transfer& t, Clock::time_point now) {
+  if (!t.markup || t.body->empty()) return false;
+  if (t.endAt != std::string::npos) {
+    if (now - t.lastData >= kQuietAfterEnd) return true;
+    if (now - t.endTime >= kStreamAfterEnd && t.body->size() - t.endAt <= kLittleAfterEnd) return true;
+  }
+  return t.bodyCome && now - t.lastData >= kQuietAfterBody;
+}
+
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
+  auto* t = static_cast<Transfer*>(user);
+  if (t->cancel->load(std::memory_order_relaxed)) return 1;
+  if (PageHasCome(*t, Clock::now())) {
+    t->settled = true;
+    return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  return 0;
+}
+
+// The header callback: an answer's type is known with its headers, before its body.
+size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.size() > 13 && MarkAt(std::string(line.substr(0, 13)), 0, "content-type:")) {
+    std::string value(line.substr(13));
+    for (char& c : value)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    t->markup = value.find("html") != std::string::npos;
+  } else if (line.size() > 5 && MarkAt(std::string(line.substr(0, 5)), 0, "http/")) {
+    t->markup = true;  // a new answer (after a redirect): HTML until its type says otherwise
+  }
+  return n;
 }
 
 void SplitContentType(const char* value, LoadResult* r) {
@@ -151,6 +252,8 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   curl->EasySetopt(h, CURLOPT_NOPROGRESS, 0L);
   curl->EasySetopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
   curl->EasySetopt(h, CURLOPT_XFERINFODATA, &t);
+  curl->EasySetopt(h, CURLOPT_HEADERFUNCTION, HeaderLine);
+  curl->EasySetopt(h, CURLOPT_HEADERDATA, &t);
   if (share->handle) curl->EasySetopt(h, CURLOPT_SHARE, share->handle);
   curl->EasySetopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
   if (!request.proxy.empty()) curl->EasySetopt(h, CURLOPT_PROXY, request.proxy.c_str());
@@ -176,6 +279,10 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   char* type = nullptr;
   if (curl->EasyGetinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
 
+  // A page that comes without end, its body's content coming all the while, is shown as far as it came when its
+  // time is up, not thrown away for an error page.
+  if (code == CURLE_OPERATION_TIMEDOUT && t.markup && t.bodyCome) code = CURLE_OK;
+  if (code == CURLE_ABORTED_BY_CALLBACK && t.settled) code = CURLE_OK;
   switch (code) {
     case CURLE_OK:
       if (status >= 400) Fail(&r, LoadFailure::kHttp, static_cast<HRESULT>(status));

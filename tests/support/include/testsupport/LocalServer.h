@@ -13,6 +13,9 @@
 //   /cookie/set          sets the cookie "session=abc" and shows a page titled "Cookie set"
 //   /cookie/show         a page whose title is the Cookie header received
 //   /page?<markup>       the percent-encoded markup of the query, as text/html in UTF-8
+//   /open?<markup>       the same without a length, its connection then kept open (until the server stops)
+//   /endless?<markup>    the same in chunks, then a chunk of a line break every 100 ms without end
+//   /open/fixtures/<name>, /endless/fixtures/<name>   the fixture page sent as /open and /endless send theirs
 //   /headers?<n>         a page titled "Headers" after a header line of n KiB
 // A request that names a whole http address, as a client sends it to a proxy, is served by the address's path
 // (and recorded as proxied), so the server also stands in for a proxy.
@@ -47,8 +50,8 @@ class LocalServer {
   int Port() const { return port_; }
   // "http://<address>:<port>" followed by the path.
   std::u16string Url(const std::string& path) const;
-  // The address of a page of the given markup (/page).
-  std::u16string PageUrl(const std::string& markup) const;
+  // The address of a page of the given markup (/page, or /open or /endless).
+  std::u16string PageUrl(const std::string& markup, const std::string& path = "/page") const;
   std::vector<Request> Requests() const;
   // The requests received for a path (without query), in order.
   std::vector<Request> RequestsFor(const std::string& path) const;

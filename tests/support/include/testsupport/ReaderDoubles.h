@@ -234,6 +234,7 @@ class RecordingGraphicsView : public IReaderGraphicsView {
 class RecordingTextView : public IReaderTextView {
  public:
   Calls calls;
+  std::vector<std::string> shown;  // each rendered line's text as a person reads it
   CSettings* settings = nullptr;
   IDaxBrowser* browser = nullptr;
   bool readingContinuously = false;
@@ -244,7 +245,10 @@ class RecordingTextView : public IReaderTextView {
     calls.push_back("key " + std::to_string(m) + " " + std::to_string(k) + " " + std::to_string(d));
   }
   bool IsReadingContinuously() override { return readingContinuously; }
-  void Render(CLineList* lines) override { calls.push_back("render " + RecordingOutput::Describe(lines)); }
+  void Render(CLineList* lines) override {
+    calls.push_back("render " + RecordingOutput::Describe(lines));
+    for (int i = 0; lines && i < lines->GetCount(); ++i) shown.push_back(lines->GetAt(i)->ShownText());
+  }
   void SelectAll() override { calls.push_back("select all"); }
   void Clear() override { calls.push_back("clear"); }
   void Print() override { calls.push_back("print"); }
