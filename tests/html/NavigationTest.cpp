@@ -814,7 +814,8 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
 
 // A page whose document has come is shown though its server never ends the answer: one that keeps the connection
 // open after the page, one that sends its page and then a line break every tenth of a second without end, and
-// one that stops after its body's content without the document's end.
+// one that stops after its body's content without the document's end (once its server has been silent for a
+// sixth of the load's time limit, one second here).
 TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
   const std::string whole = "<html><head><title>Whole</title></head><body><p>Words</p></body></html>";
   const std::string unended = "<html><head><title>Unended</title></head><body><p>Words</p>";
@@ -822,7 +823,9 @@ TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
     std::string path, markup;
     const char16_t* title;
   } cases[] = {{"/open", whole, u"Whole"}, {"/endless", whole, u"Whole"}, {"/open", unended, u"Unended"}};
-  ComPtr<IWebBrowser2> b = NewBrowser();
+  zelora::html::BrowserOptions sixSeconds = TestOptions();
+  sixSeconds.timeoutMs = 6000;
+  ComPtr<IWebBrowser2> b = NewBrowser(sixSeconds);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.markup);
     EventLog log(b.Get());

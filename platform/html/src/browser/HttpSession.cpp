@@ -47,12 +47,12 @@ using Clock = std::chrono::steady_clock;
 // A page whose document has come whole is shown though its server goes on (a connection kept open after the
 // page, an answer that never ends): the transfer ends once the page's end has come and nothing more follows
 // for a moment, or the document's end came a while ago and what followed it is little (so that it was the end,
-// not the text of a script); and once the page's body has come and its server has been silent for a few
-// seconds. A page that is still coming in earnest is left to come.
+// not the text of a script); and once the page's body has come and its server has been silent for a sixth of
+// the load's time limit (ten seconds by default: a server that computes the rest of its page after sending its
+// start is rarely slower, and the page is not cut there). A page that is still coming in earnest is left to come.
 constexpr auto kQuietAfterEnd = std::chrono::milliseconds(500);
 constexpr auto kStreamAfterEnd = std::chrono::milliseconds(2000);
 constexpr size_t kLittleAfterEnd = 64 * 1024;
-constexpr auto kQuietAfterBody = std::chrono::milliseconds(3000);
 
 struct Transfer {
   std::string* body;
@@ -67,6 +67,7 @@ struct Transfer {
   size_t endAt = std::string::npos;  // the byte after the last "</html" that came
   Clock::time_point endTime{};
   Clock::time_point lastData = Clock::now();
+  std::chrono::milliseconds quietAfterBody{10000};
   bool settled = false;       // ended here, the page whole
 };
 
@@ -136,7 +137,7 @@ bool PageHasCome(const Transfer& t, Clock::time_point now) {
     if (now - t.lastData >= kQuietAfterEnd) return true;
     if (now - t.endTime >= kStreamAfterEnd && t.body->size() - t.endAt <= kLittleAfterEnd) return true;
   }
-  return t.bodyCome && now - t.lastData >= kQuietAfterBody;
+  return t.bodyCome && now - t.lastData >= t.quietAfterBody;
 }
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -231,6 +232,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   }
   std::string url = Address::ForRequest(request.url);
   Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
+  t.quietAfterBody = std::chrono::milliseconds(options.timeoutMs / 6);
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
     if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)
