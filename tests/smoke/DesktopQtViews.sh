@@ -4,8 +4,8 @@
 # of its current cell, a tab bar with its tab; a list's check items are read as check boxes, checked and
 # unchecked with Space; a tree's rows are read with their columns and levels, Right and Left say a row expanded
 # and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
-# row reached; in a Qt editor Up and Down read the line they come to. Skipped (exit 77) without xvfb-run or
-# dbus-run-session.
+# row reached, without the table's name again, be it by Down or by Tab; in a Qt editor Up and Down read the line
+# they come to. Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -66,9 +66,11 @@ views_on table "Qt views Sizes alpha, Size: 1" "a Qt table was not read with its
 hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
 hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
 hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"
-from=$(said_lines)
-"$tests/xkeys" type Down || fail "Down could not be typed"
-wait_for 10 heard_within "$from" "gamma, Size: 3" || fail "Down in a Qt table's first column did not read the row it came to"
+# A move to another row after a move along one is a move within the table: the row alone, not the table's name
+# again, whether by Down or by Tab past the row's last cell.
+hears Down "gamma, Size: 3" "Down in a Qt table's first column did not read the row it came to alone"
+hears "Up Tab" "Size: 2" "Tab in a Qt table did not read the cell it came to with its column's name"
+hears Tab "gamma, Size: 3" "Tab past a Qt table's last column did not read the next row alone"
 views_done
 
 # A Qt editor's text of several lines, whose paragraphs Qt ends with a separator of its own: Up and Down read the

@@ -252,7 +252,8 @@ LONG AtspiObject::ChildCount() {
 
 AtspiAccessible* AtspiObject::Resolve(LONG child) {
   if (child == CHILDID_SELF) return static_cast<AtspiAccessible*>(g_object_ref(object_));
-  if (child >= AtspiBridge::kFirstEventChild) return top_ ? bridge_->EventObject(child) : nullptr;
+  // Objects named in events: any of a top-level's, and a table's cells, read in the table's window.
+  if (child >= AtspiBridge::kFirstEventChild) return top_ || rows_ ? bridge_->EventObject(child) : nullptr;
   if (child < 1 || rows_ || !Items()) return nullptr;
   return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
 }
