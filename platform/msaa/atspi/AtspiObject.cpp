@@ -180,6 +180,16 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
 
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
 
+LONG ReadRoleOf(AtspiAccessible* a, AtspiRole role) {
+  // A filler that takes the focus and holds nothing is a control the toolkit gives no role of its own (Qt's grids
+  // of a colour dialog's colours, named by their labels): read as the list of choices it is, not as a group, so
+  // that a dialog opening on it is read with its title and that control rather than whole.
+  if (role == ATSPI_ROLE_FILLER && atspi_accessible_get_child_count(a, nullptr) == 0 &&
+      HasState(a, ATSPI_STATE_FOCUSABLE))
+    return ROLE_SYSTEM_LIST;
+  return RoleFromAtspi(role);
+}
+
 bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name) {
   if ((role != ATSPI_ROLE_PANEL && role != ATSPI_ROLE_FILLER) || name.empty()) return false;
   gchar* toolkit = atspi_accessible_get_toolkit_name(a, nullptr);
@@ -311,7 +321,11 @@ AtspiRole AtspiObject::OwnRole() {
 LONG AtspiObject::Role() {
   const AtspiRole role = OwnRole();
   if (top_) return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
-  return RoleFromAtspi(role);
+  if (!readRoleKnown_) {  // asked once, as the role is
+    readRole_ = ReadRoleOf(object_, role);
+    readRoleKnown_ = true;
+  }
+  return readRole_;
 }
 
 HRESULT AtspiObject::get_accParent(IDispatch** parent) {
@@ -451,7 +465,7 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   // An item of a list that the user checks and unchecks (Qt's check items) is read as the check box it is.
   const bool checks =
       role == ATSPI_ROLE_LIST_ITEM && (bridge_->ChecksItems(object_) || HasState(a, ATSPI_STATE_CHECKED));
-  out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : RoleFromAtspi(role);
+  out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : ReadRoleOf(a, role);
   g_object_unref(a);
   return S_OK;
 }

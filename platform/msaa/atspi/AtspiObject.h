@@ -62,6 +62,8 @@ class AtspiObject : public AccessibleBase {
   bool top_;
   AtspiRole role_ = ATSPI_ROLE_INVALID;
   bool roleKnown_ = false;
+  LONG readRole_ = 0;
+  bool readRoleKnown_ = false;
   bool rows_;  // a table, whose children are its rows
 };
 
@@ -69,6 +71,8 @@ class AtspiObject : public AccessibleBase {
 // (GTK names some after their place in the window: "Location Layer"): it is read without a name, so that no
 // control is read with it as its group's. A frame, which shows its name in a label of its own, keeps it.
 bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name);
+// The platform's role an object is read as (RoleFromAtspi, but for controls the toolkit gives no role).
+LONG ReadRoleOf(AtspiAccessible* a, AtspiRole role);
 // Texts and properties of an AT-SPI object, read afresh.
 std::u16string NameOf(AtspiAccessible* a);
 // The names of the objects that label it (its labelled-by relation), joined by blanks; empty for none.
