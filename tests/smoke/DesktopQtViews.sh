@@ -4,8 +4,9 @@
 # of its current cell, a tab bar with its tab; a list's check items are read as check boxes, checked and
 # unchecked with Space; a tree's rows are read with their columns and levels, Right and Left say a row expanded
 # and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
-# row reached; in a Qt editor Up and Down read the line they come to. Skipped (exit 77) without xvfb-run or
-# dbus-run-session.
+# row reached, without the table's name again, be it by Down or by Tab; the colour and font dialogs are read with
+# their titles and focused controls by their labels; in a Qt editor Up and Down read the line they come to.
+# Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -66,9 +67,25 @@ views_on table "Qt views Sizes alpha, Size: 1" "a Qt table was not read with its
 hears Down "beta, Size: 2" "Down in a Qt table did not read the row it came to"
 hears Right "Size: 2" "Right in a Qt table did not read the cell it came to with its column's name"
 hears Left "Name: beta" "Left in a Qt table did not read the cell it came to with its column's name"
-from=$(said_lines)
-"$tests/xkeys" type Down || fail "Down could not be typed"
-wait_for 10 heard_within "$from" "gamma, Size: 3" || fail "Down in a Qt table's first column did not read the row it came to"
+# A move to another row after a move along one is a move within the table: the row alone, not the table's name
+# again, whether by Down or by Tab past the row's last cell.
+hears Down "gamma, Size: 3" "Down in a Qt table's first column did not read the row it came to alone"
+hears "Up Tab" "Size: 2" "Tab in a Qt table did not read the cell it came to with its column's name"
+hears Tab "gamma, Size: 3" "Tab past a Qt table's last column did not read the next row alone"
+views_done
+
+# Standard dialogs, each read with its title and its focused control as it opens: the colour dialog's grid of
+# colours, a control Qt gives no role, by its label; the font dialog's lists, which Qt names by no relation of
+# theirs, by the labels that say they label them.
+views_on dialogs "Qt views Text... push button" "the Qt program's dialogs tab was not read"
+quiet
+hears "Tab Tab Tab" "Colour... push button" "Tab did not reach the Qt program's colour button"
+hears space "Pick a colour Basic colors list" "the Qt colour dialog was not read with its title and its focused grid"
+hears Escape "Qt views Colour... push button" "Escape on the Qt colour dialog did not go back to its button"
+hears Tab "Font... push button" "Tab did not reach the Qt program's font button"
+hears space "Select Font Font list" "the Qt font dialog was not read with its title and its focused list by its label"
+hears Tab "Font style Normal selected" "the Qt font dialog's list of styles was not read by its label"
+hears Escape "Qt views Font... push button" "Escape on the Qt font dialog did not go back to its button"
 views_done
 
 # A Qt editor's text of several lines, whose paragraphs Qt ends with a separator of its own: Up and Down read the
@@ -90,4 +107,4 @@ kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt views: a list with its chosen item, check items checked and unchecked, a tab bar's tabs, a tree's" \
   "rows with their columns and levels, expanded and collapsed, a table's current row and cells with their" \
-  "columns' names, an editor's lines"
+  "columns' names, the colour and font dialogs' controls by their labels, an editor's lines"

@@ -203,7 +203,7 @@ class AtspiBridge {
   // The focus (AtspiFocus.cpp): moved to the object, read as the control it belongs to.
   void Focus(Mirror& m, AtspiAccessible* object);
   // Whether the focus comes to the cell of a table (whose cells take the focus one by one) along the row the
-  // focus was in: the cell is then read alone, its row having been read.
+  // focus was in: the cell is then read alone, its row having been read, as a child of the table's window.
   bool IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAccessible* cell);
   void HoldText(Mirror& m, AtspiAccessible* text);
   void HoldList(Mirror& m, AtspiAccessible* list, int row);

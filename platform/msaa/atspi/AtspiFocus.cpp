@@ -148,15 +148,8 @@ int AtspiBridge::RowOf(AtspiAccessible* list, AtspiAccessible* part) {
 }
 
 bool AtspiBridge::IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAccessible* cell) {
-  if (table != m.listed || m.row < 0 || RoleOf(cell) != ATSPI_ROLE_TABLE_CELL || RoleOf(table) != ATSPI_ROLE_TABLE ||
-      RowOf(table, cell) != m.row)
-    return false;
-  if (m.focusTarget == m.listed) return true;
-  // From a cell of the same table, read alone before.
-  if (!m.held || m.focusTarget != m.held || RoleOf(m.held) != ATSPI_ROLE_TABLE_CELL) return false;
-  AtspiAccessible* heldIn = atspi_accessible_get_parent(m.held, nullptr);
-  if (heldIn) g_object_unref(heldIn);
-  return heldIn == table;
+  return table == m.listed && m.focusTarget == m.listed && m.list && m.row >= 0 &&
+         RoleOf(cell) == ATSPI_ROLE_TABLE_CELL && RoleOf(table) == ATSPI_ROLE_TABLE && RowOf(table, cell) == m.row;
 }
 
 void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
@@ -167,7 +160,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
                                 ? atspi_accessible_get_parent(object, nullptr)
                                 : nullptr;
   if (parent && IsAlongRow(m, parent, object)) {
-    HoldControl(m, object);  // read alone, after its column's name
+    // Read alone, after its column's name, in the table's own window: a move to another row after it is read as
+    // a move within the table, not as the focus coming into it again with the table's name.
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, m.list, OBJID_CLIENT, EventChild(object));
   } else if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
     HoldList(m, parent, RowOf(parent, object));
   } else if (IsRowTable(object) || IsItemList(object)) {

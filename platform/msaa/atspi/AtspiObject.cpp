@@ -21,6 +21,8 @@ constexpr int kMaxItemParts = 24;
 constexpr gint kComboParts = 8;
 // How many of a GTK container's children are looked through for the label that shows its name.
 constexpr gint kFrameLabelParts = 3;
+// How many of an item view's siblings are looked through for the label that says it labels the view.
+constexpr gint kLabelSiblings = 32;
 
 std::u16string Wide(gchar* utf8) {
   std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
@@ -52,6 +54,45 @@ std::u16string LabelOf(AtspiAccessible* a) {
   if (relations) g_array_free(relations, TRUE);
   return label;
 }
+
+namespace {
+
+// The names of the labels beside `a` (children of its parent) whose label-for relation names it, joined by blanks.
+// Qt tells a label's buddy on the label's side alone for its item views, which have no labelled-by relation: the
+// lists of its font dialog, each shown under its label.
+std::u16string LabelBesideOf(AtspiAccessible* a) {
+  std::u16string label;
+  AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
+  if (!parent) return label;
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(parent, nullptr), kLabelSiblings);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, nullptr);
+    if (!child) continue;
+    bool labels = false;
+    if (child != a && RoleOf(child) == ATSPI_ROLE_LABEL) {
+      GArray* relations = atspi_accessible_get_relation_set(child, nullptr);
+      for (guint r = 0; relations && r < relations->len; ++r) {
+        AtspiRelation* relation = g_array_index(relations, AtspiRelation*, r);
+        if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABEL_FOR) {
+          const gint targets = atspi_relation_get_n_targets(relation);
+          for (gint t = 0; t < targets && !labels; ++t) {
+            AtspiAccessible* target = atspi_relation_get_target(relation, t);
+            labels = target == a;
+            if (target) g_object_unref(target);
+          }
+        }
+        g_object_unref(relation);
+      }
+      if (relations) g_array_free(relations, TRUE);
+    }
+    if (labels) AppendWord(&label, NameOf(child));
+    g_object_unref(child);
+  }
+  g_object_unref(parent);
+  return label;
+}
+
+}  // namespace
 
 void AppendWord(std::u16string* text, const std::u16string& word) {
   if (!text->empty()) *text += u' ';
@@ -123,6 +164,7 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
       g_object_unref(parent);
     }
   }
+  if (name.empty() && (HoldsItems(role) || role == ATSPI_ROLE_TABLE)) name = LabelBesideOf(a);
   if (role == ATSPI_ROLE_LIST_ITEM && name.empty()) {
     int budget = kMaxItemParts;
     AddItemLabels(a, 1, &budget, &name);
@@ -137,6 +179,16 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
 }
 
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
+
+LONG ReadRoleOf(AtspiAccessible* a, AtspiRole role) {
+  // A filler that takes the focus and holds nothing is a control the toolkit gives no role of its own (Qt's grids
+  // of a colour dialog's colours, named by their labels): read as the list of choices it is, not as a group, so
+  // that a dialog opening on it is read with its title and that control rather than whole.
+  if (role == ATSPI_ROLE_FILLER && atspi_accessible_get_child_count(a, nullptr) == 0 &&
+      HasState(a, ATSPI_STATE_FOCUSABLE))
+    return ROLE_SYSTEM_LIST;
+  return RoleFromAtspi(role);
+}
 
 bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name) {
   if ((role != ATSPI_ROLE_PANEL && role != ATSPI_ROLE_FILLER) || name.empty()) return false;
@@ -252,7 +304,8 @@ LONG AtspiObject::ChildCount() {
 
 AtspiAccessible* AtspiObject::Resolve(LONG child) {
   if (child == CHILDID_SELF) return static_cast<AtspiAccessible*>(g_object_ref(object_));
-  if (child >= AtspiBridge::kFirstEventChild) return top_ ? bridge_->EventObject(child) : nullptr;
+  // Objects named in events: any of a top-level's, and a table's cells, read in the table's window.
+  if (child >= AtspiBridge::kFirstEventChild) return top_ || rows_ ? bridge_->EventObject(child) : nullptr;
   if (child < 1 || rows_ || !Items()) return nullptr;
   return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
 }
@@ -268,7 +321,11 @@ AtspiRole AtspiObject::OwnRole() {
 LONG AtspiObject::Role() {
   const AtspiRole role = OwnRole();
   if (top_) return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
-  return RoleFromAtspi(role);
+  if (!readRoleKnown_) {  // asked once, as the role is
+    readRole_ = ReadRoleOf(object_, role);
+    readRoleKnown_ = true;
+  }
+  return readRole_;
 }
 
 HRESULT AtspiObject::get_accParent(IDispatch** parent) {
@@ -408,7 +465,7 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   // An item of a list that the user checks and unchecks (Qt's check items) is read as the check box it is.
   const bool checks =
       role == ATSPI_ROLE_LIST_ITEM && (bridge_->ChecksItems(object_) || HasState(a, ATSPI_STATE_CHECKED));
-  out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : RoleFromAtspi(role);
+  out->lVal = checks ? ROLE_SYSTEM_CHECKBUTTON : ReadRoleOf(a, role);
   g_object_unref(a);
   return S_OK;
 }

@@ -62,6 +62,8 @@ class AtspiObject : public AccessibleBase {
   bool top_;
   AtspiRole role_ = ATSPI_ROLE_INVALID;
   bool roleKnown_ = false;
+  LONG readRole_ = 0;
+  bool readRoleKnown_ = false;
   bool rows_;  // a table, whose children are its rows
 };
 
@@ -69,6 +71,8 @@ class AtspiObject : public AccessibleBase {
 // (GTK names some after their place in the window: "Location Layer"): it is read without a name, so that no
 // control is read with it as its group's. A frame, which shows its name in a label of its own, keeps it.
 bool IsLayoutContainer(AtspiAccessible* a, AtspiRole role, const std::u16string& name);
+// The platform's role an object is read as (RoleFromAtspi, but for controls the toolkit gives no role).
+LONG ReadRoleOf(AtspiAccessible* a, AtspiRole role);
 // Texts and properties of an AT-SPI object, read afresh.
 std::u16string NameOf(AtspiAccessible* a);
 // The names of the objects that label it (its labelled-by relation), joined by blanks; empty for none.
@@ -82,7 +86,8 @@ AtspiAccessible* ComboFieldOf(AtspiAccessible* combo);
 std::u16string ComboTextOf(AtspiAccessible* a);
 // The name an object is read by: its label's, else its own; a combo box's own name only when it is not its
 // current item, which is its value; a list's item that has no name (a row of GTK's list box, which shows
-// labels of its own), the texts of the labels it shows.
+// labels of its own), the texts of the labels it shows; a list, tree or table that has no name, the labels beside
+// it that say they label it (Qt gives its item views no labelled-by relation).
 std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
