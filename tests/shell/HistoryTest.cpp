@@ -404,12 +404,15 @@ TEST_F(HistoryTest, TitlesErrorPagesAndTheRowLimit) {
 }
 
 // A page opened with a password in its address is kept, shown and counted without it: the file holds none.
+// A file that holds one from before is read without it, and saved so at the next visit.
 TEST_F(HistoryTest, APasswordInAnAddressIsNeitherKeptNorShown) {
+  WriteAll(path_, Entry("Old", kNow - 60, "https://bo:pw@old.example/", "4"));
   Open();
+  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), "https://bo@old.example/");
   view_->Add("Mail", "http://ann:s3cret@mail.example:8080/inbox?at=x@y#top");
   view_->Add("Mail", "http://ann:0ther@mail.example:8080/inbox?at=x@y#top");  // the same page again
   const std::string kept = "http://ann@mail.example:8080/inbox?at=x@y#top";
-  EXPECT_EQ(ReadAll(path_), Entry("Mail", kNow, kept, "2"));
+  EXPECT_EQ(ReadAll(path_), Entry("Mail", kNow, kept, "2") + Entry("Old", kNow - 60, "https://bo@old.example/", "4"));
   EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), kept);
 
   const std::pair<const char*, const char*> cases[] = {

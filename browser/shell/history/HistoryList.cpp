@@ -143,7 +143,7 @@ int CHistoryList::Load(int maxDays, time_t now, int maxEntries) {
     local.tm_isdst = -1;
     const time_t time = mktime(&local);
     if (time != static_cast<time_t>(-1) && (now - time) / 86400 < maxDays) {
-      entries_.push_back(CHistoryEntry{CString(lines[0]), CString(lines[2]), time, visits});
+      entries_.push_back(CHistoryEntry{CString(lines[0]), WithoutPassword(CString(lines[2])), time, visits});
       ++added;
     }
   }
