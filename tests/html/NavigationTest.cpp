@@ -80,6 +80,18 @@ TEST_F(NavigationTest, TheHttpLibraryOpensWithTheFirstHttpPage) {
       ::testing::ExitedWithCode(0), "at start 0, local page 1, after it 0, http page 1, after it 1");
 }
 
+// A page reached with a user name and password in its address names itself to the servers it loads from
+// without them (and without its fragment): the password is for its own server alone.
+TEST_F(NavigationTest, TheReferrerCarriesNoUserNameOrPassword) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  std::u16string page = Fixture("page.html");
+  page.insert(page.find(u"//") + 2, u"ann:s3cret@");
+  ASSERT_TRUE(Go(b.Get(), page + u"#top"));
+  auto sheet = server.RequestsFor("/fixtures/style.css");
+  ASSERT_EQ(sheet.size(), 1u);
+  EXPECT_EQ(sheet[0].headers["referer"], Narrow(Fixture("page.html")));
+}
+
 TEST_F(NavigationTest, LinkedStyleSheetsLoadBeforeThePageShows) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));

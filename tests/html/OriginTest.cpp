@@ -97,6 +97,7 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
         "<iframe id=up src=../outside.html></iframe>"
         "<iframe id=etc src=file:///etc/hostname></iframe>"
         "<iframe id=dots src=sub/%2e%2e/%2e%2e/outside.html></iframe>"
+        "<iframe id=back src=sub/..%5C..%5Coutside.html></iframe>"
         "<a id=read target=in href=\"" + Steal(home, "read") + "\">read</a>"
         "<a id=swap target=in href=file:///etc/hostname>swap</a>"
         "<a id=leave href=../outside.html>leave</a>");
@@ -106,7 +107,7 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
   const struct {
     const char16_t* frame;
     const char16_t* title;  // empty: the frame stays blank
-  } frames[] = {{u"in", u"inside"}, {u"sub", u"deeper"}, {u"up", u""}, {u"etc", u""}, {u"dots", u""}};
+  } frames[] = {{u"in", u"inside"}, {u"sub", u"deeper"}, {u"up", u""}, {u"etc", u""}, {u"dots", u""}, {u"back", u""}};
   for (const auto& f : frames) {
     SCOPED_TRACE(Narrow(f.frame));
     ComPtr<IWebBrowser2> frame = FrameOf(doc.Get(), f.frame);
@@ -151,6 +152,7 @@ TEST_F(OriginTest, ALocalPageTakesScriptsAndStyleSheetsOnlyFromItsOwnFolder) {
         "<link rel=stylesheet href=sub/inside.css>"
         "<link rel=stylesheet href=sub/imports.css>"
         "<script src=../values.js></script>"
+        "<script src=sub/..%5C..%5Cvalues.js></script>"
         "<script src=sub/mine.js></script>"
         "<p id=a>a</p><p id=b>b</p><p id=c>c</p>"
         "<script>alert(typeof secret + '|' + typeof mine)</script>"

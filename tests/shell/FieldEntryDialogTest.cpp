@@ -161,9 +161,10 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
     ComPtr<FieldNode> node = zelora::com::Make<FieldNode>(c.cls, "old", "Your name", -1);
     bool singleVisible = false, multiVisible = false;
     LONG style = 0;
-    std::string label, shownText;
+    std::string label, shownText, hiddenText;
     Driven<CFieldEntryDlg> dlg([&](CFieldEntryDlg&, HWND d) {
       HWND single = GetDlgItem(d, 295), multi = GetDlgItem(d, 297);
+      hiddenText = Text(c.multi ? single : multi);
       singleVisible = IsWindowVisible(single);
       multiVisible = IsWindowVisible(multi);
       style = GetWindowLongA(single, GWL_STYLE);
@@ -179,6 +180,7 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
     EXPECT_EQ((style & ES_PASSWORD) != 0, c.masked) << c.cls;
     EXPECT_EQ(label, "Your name");
     EXPECT_EQ(shownText, "old") << c.cls;
+    EXPECT_EQ(hiddenText, c.masked ? "" : "old") << c.cls;  // a password stands in no unmasked edit
     EXPECT_EQ(node->text_, c.typed) << c.cls;
     EXPECT_EQ(node->writes, 1);
   }

@@ -403,6 +403,31 @@ TEST_F(HistoryTest, TitlesErrorPagesAndTheRowLimit) {
   EXPECT_EQ(view_->GetListCtrl().GetItemText(99, 2).Str(), "http://p/5");
 }
 
+// A page opened with a password in its address is kept, shown and counted without it: the file holds none.
+// A file that holds one from before is read without it, and saved so at the next visit.
+TEST_F(HistoryTest, APasswordInAnAddressIsNeitherKeptNorShown) {
+  WriteAll(path_, Entry("Old", kNow - 60, "https://bo:pw@old.example/", "4"));
+  Open();
+  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), "https://bo@old.example/");
+  view_->Add("Mail", "http://ann:s3cret@mail.example:8080/inbox?at=x@y#top");
+  view_->Add("Mail", "http://ann:0ther@mail.example:8080/inbox?at=x@y#top");  // the same page again
+  const std::string kept = "http://ann@mail.example:8080/inbox?at=x@y#top";
+  EXPECT_EQ(ReadAll(path_), Entry("Mail", kNow, kept, "2") + Entry("Old", kNow - 60, "https://bo@old.example/", "4"));
+  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), kept);
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://a:b:c@h/", "https://a@h/"},                      // all after the first colon is the password
+      {"ftp://:pw@h", "ftp://@h"},
+      {"https://p%40ss:w@rd@h/x", "https://p%40ss@h/x"},         // the last '@' before the path ends it
+      {"http://h:8080/a:b@c", "http://h:8080/a:b@c"},            // no user part: the port stays
+      {"http://h/?u=a:b@c", "http://h/?u=a:b@c"},
+      {"javascript:go('http://a:b@c')", "javascript:go('http://a:b@c')"},
+      {"file:///home/a:b@c.html", "file:///home/a:b@c.html"},
+  };
+  for (const auto& [address, shown] : cases)
+    EXPECT_EQ(CHistoryList::WithoutPassword(address).Str(), shown) << address;
+}
+
 TEST_F(HistoryTest, RemovingAndClearingTakeTheRowsAndTheFileAlong) {
   Open();
   Visit({"http://1/", "http://2/", "http://3/"});

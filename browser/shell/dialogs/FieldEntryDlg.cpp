@@ -95,7 +95,6 @@ void CFieldEntryDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CFieldEntryDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
   LONG limit = -1;
   if (node_) {
     class_ = FieldClassOf(node_);
@@ -103,13 +102,20 @@ BOOL CFieldEntryDlg::OnInitDialog() {
   }
   CWnd* single = GetDlgItem(kSingleLineEdit);
   CWnd* multi = GetDlgItem(kMultiLineEdit);
+  // A password is masked before its text goes in, and never put into the hidden multi-line edit, whose text
+  // other programs of the desktop may read.
+  const bool password = class_ != ELTCLASS_TEXTAREA && class_ != ELTCLASS_INPUT_Text;
+  if (password) {
+    Wipe(multiLine_);
+    if (single) single->SendMessage(EM_SETPASSWORDCHAR, 42, 0);
+  }
+  CDialog::OnInitDialog();
   CWnd* shown = single;
   if (class_ == ELTCLASS_TEXTAREA) {
     if (single) single->ShowWindow(SW_HIDE);
     shown = multi;
   } else {
     if (multi) multi->ShowWindow(SW_HIDE);
-    if (class_ != ELTCLASS_INPUT_Text && single) single->SendMessage(EM_SETPASSWORDCHAR, 42, 0);
   }
   if (limit > 0 && shown) shown->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
   if (node_) SetDlgItemText(kLabelStatic, NodeText(node_, /*label=*/true));

@@ -59,6 +59,24 @@ CString CHistoryList::WithoutLineBreaks(const CString& text) {
   return CString(s);
 }
 
+CString CHistoryList::WithoutPassword(const CString& address) {
+  std::string s = address.Str();
+  const size_t scheme = s.find("://");
+  if (scheme == std::string::npos || scheme == 0 ||
+      s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") < scheme) {
+    return address;  // no scheme of its own: "://" only further on, in a script's text or a query
+  }
+  const size_t start = scheme + 3;
+  size_t end = s.find_first_of("/\\?#", start);
+  if (end == std::string::npos) end = s.size();
+  const size_t at = s.rfind('@', end - 1);
+  if (at == std::string::npos || at < start) return address;
+  const size_t colon = s.find(':', start);
+  if (colon == std::string::npos || colon > at) return address;
+  s.erase(colon, at - colon);
+  return CString(s);
+}
+
 std::string CHistoryList::FileTime(time_t time) {
   struct tm local {};
   localtime_r(&time, &local);
@@ -125,7 +143,7 @@ int CHistoryList::Load(int maxDays, time_t now, int maxEntries) {
     local.tm_isdst = -1;
     const time_t time = mktime(&local);
     if (time != static_cast<time_t>(-1) && (now - time) / 86400 < maxDays) {
-      entries_.push_back(CHistoryEntry{CString(lines[0]), CString(lines[2]), time, visits});
+      entries_.push_back(CHistoryEntry{CString(lines[0]), WithoutPassword(CString(lines[2])), time, visits});
       ++added;
     }
   }

@@ -38,6 +38,9 @@ class CHistoryList {
   static std::string UserFile();
   // A text without its CR and LF characters.
   static CString WithoutLineBreaks(const CString& text);
+  // An address without the password its user part may carry ("http://ann:pw@host/" -> "http://ann@host/"):
+  // the history file and what is read from it never hold one.
+  static CString WithoutPassword(const CString& address);
   // The time line of the file for a calendar time ("%Y %m %d %H %M", local time).
   static std::string FileTime(time_t time);
 

@@ -129,7 +129,7 @@ CString CHistoryView::VisitTimeText(time_t time) {
 
 void CHistoryView::Add(const CString& rawTitle, const CString& rawAddress) {
   const CString title = CHistoryList::WithoutLineBreaks(rawTitle);
-  const CString address = CHistoryList::WithoutLineBreaks(rawAddress);
+  const CString address = CHistoryList::WithoutPassword(CHistoryList::WithoutLineBreaks(rawAddress));
   bool error = address.Str() == "about:blank";
   for (const char* t : kErrorTitles) error = error || title.Str() == t;
   if (error) {

@@ -14,6 +14,7 @@
 #include "PageWindow.h"
 #include "Serializer.h"
 #include "TextRange.h"
+#include "Url.h"
 #include "com/connection.h"
 #include "win/keys.h"
 #include "win/registry.h"
@@ -43,7 +44,10 @@ std::string Referrer(const std::u16string& from, const std::u16string& to) {
   std::u16string s = Address::Scheme(from);
   if (s != u"http" && s != u"https") return {};
   if (s == u"https" && Address::Scheme(to) != u"https") return {};  // never tell an http page what https showed
-  return Address::ForRequest(from);
+  // A user name and password in the page's address are for its own server: another never sees them.
+  Url::Parts parts = Url::Split(from);
+  parts.authority = parts.host;
+  return Address::ForRequest(Url::Join(parts));
 }
 
 

@@ -11,8 +11,11 @@ namespace zelora::html {
 
 namespace {
 
-// A local path with its "." and ".." segments taken out (".." above the root stays at the root).
-std::string PlainPath(const std::string& path) {
+// A local path with its "." and ".." segments taken out (".." above the root stays at the root). A backslash
+// parts segments as '/' does, since the window layer opens the file so: "..%5C" in an address climbs a folder too.
+std::string PlainPath(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
   std::vector<std::string> segments;
   size_t i = 0;
   while (i <= path.size()) {
