@@ -9,7 +9,9 @@
 # home. For each document it prints the processor time (user and system, ms) that the editor spends alone, that
 # it spends while read, that its bridge spends, and that the bridge of the application in the background
 # spends, and the goal: the editor and its bridge together within 2x the editor alone. The time of each is the
-# median of three runs, the runs with and without the reader taking turns (the machine's load varies).
+# median of three runs, the runs with and without the reader taking turns (the machine's load varies). A reader
+# that says less than a text for each key has not read the typing, and misses the goal whatever its cost: the
+# lines of its transcript said while the keys are typed are counted, their median shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -65,9 +67,13 @@ bridge_of() {  # the bridge that reads process $1
 }
 title_of() { echo "$1 - Mousepad"; }
 
-# One run: the editor on document $1, read or not ($2); prints "editor bridge background" in ms.
+# The lines of the reader's transcript so far.
+said_lines() { if [ -f "$tmp/speech.txt" ]; then wc -l <"$tmp/speech.txt"; else echo 0; fi; }
+
+# One run: the editor on document $1, read or not ($2); prints "editor bridge background" in ms and the lines
+# the reader said meanwhile.
 run() {
-  local doc=$1 read=$2 reader="" other="" editor bridge=0 back=0 before=() after=()
+  local doc=$1 read=$2 reader="" other="" editor bridge=0 back=0 before=() after=() said=0
   rm -rf "$XDG_CONFIG_HOME/Mousepad"
   if [ "$read" = yes ]; then
     "$program/tov/tov" >/dev/null 2>&1 &
@@ -89,11 +95,13 @@ run() {
   sleep 3
   "$xkeys" type ctrl+End
   sleep 2
+  said=$(said_lines)
   before=("$(cpu_ms "$editor")" "$(cpu_ms "$bridge")" "$(cpu_ms "$back")")
   "$xkeys" type "${keys[@]}"
   sleep 2
   after=("$(cpu_ms "$editor")" "$(cpu_ms "$bridge")" "$(cpu_ms "$back")")
-  echo "$((after[0] - before[0])) $((after[1] - before[1])) $((after[2] - before[2]))"
+  said=$(($(said_lines) - said))
+  echo "$((after[0] - before[0])) $((after[1] - before[1])) $((after[2] - before[2])) $said"
   "$xkeys" type ctrl+q
   sleep 1
   kill "$editor" 2>/dev/null || true
@@ -106,7 +114,8 @@ run() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : 0 }'; }
 
-printf '%-10s %6s | %10s %10s %10s %10s | %s\n' document keys "alone ms" "read ms" "bridge ms" "back ms" "(read+bridge)/alone"
+printf '%-10s %6s | %10s %10s %10s %10s | %6s | %s\n' document keys "alone ms" "read ms" "bridge ms" "back ms" said \
+  "(read+bridge)/alone"
 missed=0
 for doc in "$tmp/small.txt" "$tmp/large.txt"; do
   : >"$tmp/alone" && : >"$tmp/read"
@@ -118,10 +127,12 @@ for doc in "$tmp/small.txt" "$tmp/large.txt"; do
   read_ms=$(cut -d' ' -f1 "$tmp/read" | median)
   bridge=$(cut -d' ' -f2 "$tmp/read" | median)
   back=$(cut -d' ' -f3 "$tmp/read" | median)
+  said=$(cut -d' ' -f4 "$tmp/read" | median)
   ratio=$(awk -v a="$alone" -v r="$read_ms" -v b="$bridge" 'BEGIN { printf "%.2f", (r + b) / (a > 0 ? a : 1) }')
   verdict=$(awk -v x="$ratio" 'BEGIN { print x < 2 ? "met" : "MISS" }')
+  [ "$said" -ge "${#keys[@]}" ] || verdict="MISS (the keys were not all said)"
   [ "$verdict" = met ] || missed=$((missed + 1))
-  printf '%-10s %6d | %10d %10d %10d %10d | %s %s\n' "$(basename "$doc")" "${#keys[@]}" "$alone" "$read_ms" "$bridge" \
-    "$back" "$ratio" "$verdict"
+  printf '%-10s %6d | %10d %10d %10d %10d | %6d | %s %s\n' "$(basename "$doc")" "${#keys[@]}" "$alone" "$read_ms" \
+    "$bridge" "$back" "$said" "$ratio" "$verdict"
 done
-echo "goal: the editor and its bridge together under 2x the editor alone; missed on $missed document(s)"
+echo "goal: every key said, and the editor and its bridge together under 2x the editor alone; missed on $missed document(s)"

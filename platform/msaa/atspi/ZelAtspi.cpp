@@ -29,6 +29,7 @@
 
 #include "AtspiBridge.h"
 #include "BusWatches.h"
+#include "QueueSource.h"
 #include "X11KeySource.h"
 #include "msaa/ScreenReaderFlag.h"
 #include "win/module.h"
@@ -44,6 +45,8 @@ constexpr int kAppearStepMs = 100;
 
 using zelora::msaa::atspi::AtspiBridge;
 using zelora::msaa::atspi::BusWatches;
+using zelora::msaa::atspi::WatchProcessEnd;
+using zelora::msaa::atspi::WatchQueue;
 using zelora::msaa::atspi::WatchDescriptor;
 
 bool SameUser(pid_t pid) {
@@ -157,15 +160,14 @@ int main(int argc, char** argv) {
   bridge->Start();
 
   // The layer's queue is served from the main loop, so that sent messages and other processes' calls on the
-  // mirrored windows are answered between AT-SPI events.
+  // mirrored windows are answered between AT-SPI events, and its timers (the hook library's) as they fall due.
   struct Loop {
     GMainLoop* loop;
     pid_t pid;
     AtspiBridge* bridge;
   } state{loop, pid, bridge.get()};
-  g_source_unref(WatchDescriptor(
-      zelora::win::user::QueueWakeFd(), G_IO_IN,
-      [](gint, GIOCondition, gpointer data) -> gboolean {
+  g_source_unref(WatchQueue(
+      [](gpointer data) -> gboolean {
         auto* s = static_cast<Loop*>(data);
         int code = 0;
         s->bridge->NewRound();
@@ -173,17 +175,22 @@ int main(int argc, char** argv) {
         return G_SOURCE_CONTINUE;
       },
       &state));
-  g_timeout_add(
-      200,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<Loop*>(data);
-        int code = 0;
-        s->bridge->NewRound();
-        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
-        if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);  // the application is gone
-        return G_SOURCE_CONTINUE;
-      },
-      &state);
+  auto gone = [](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<Loop*>(data)->loop);  // the application is gone
+    return G_SOURCE_REMOVE;
+  };
+  if (GSource* end = WatchProcessEnd(pid, gone, &state)) {
+    g_source_unref(end);
+  } else {
+    g_timeout_add(
+        200,
+        [](gpointer data) -> gboolean {
+          auto* s = static_cast<Loop*>(data);
+          if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);
+          return G_SOURCE_CONTINUE;
+        },
+        &state);
+  }
   auto quit = [](gpointer data) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
     return G_SOURCE_REMOVE;
