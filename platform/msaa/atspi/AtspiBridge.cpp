@@ -547,8 +547,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     for (const char* quiet : kQuietStateChanges) {
       if (kind == quiet) return;
     }
-    // A tree's row expanded or collapsed is told by its cells: it is the row's change.
-    if (kind == "expanded" && NotifyRow(EVENT_OBJECT_STATECHANGE, e.source)) return;
+    // A tree's row expanded or collapsed, or a list's row checked, is told by its cells: it is the row's change.
+    if ((kind == "expanded" || (kind == "checked" && RoleOf(e.source) == ATSPI_ROLE_TABLE_CELL)) &&
+        NotifyRow(EVENT_OBJECT_STATECHANGE, e.source))
+      return;
     Notify(EVENT_OBJECT_STATECHANGE, e.source);
     return;
   }
