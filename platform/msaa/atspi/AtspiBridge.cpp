@@ -790,8 +790,9 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       LookForExpansion();  // an item checked
       break;
     case VK_SHIFT:
-      // A key moving the caret with Shift held selects: GTK tells the caret's move before the selection's change,
-      // so that the selection is asked of the application with the move, not taken as none.
+    case 'A':
+      // A key moving the caret with Shift held selects, and so does Ctrl+A: GTK tells the caret's move before the
+      // selection's change, so that the selection is asked of the application with the move, not taken as none.
       for (auto& [top, m] : mirrors_) m.noSelection = false;
       break;
     case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own
