@@ -66,6 +66,9 @@ class CReader {
   void OnShow(const CAccessible& object);
   bool IsSimpleMessageBox(const CAccessible& window);
   void ReadDialog(const CAccessible& window);
+  // The window's title on a line of its own, which starts what is said of the window; none for a window without a
+  // title (a GTK dialog given none), whose empty line would be said as a blank.
+  static CWideString TitleLine(const CAccessible& window);
   void ReadDialogFromFocus(const CAccessible& window);
   void OnComboListShown(const CAccessible& object);
   void OnVolumeControlShown(const CAccessible& object);

@@ -77,9 +77,14 @@ bool CReader::IsSimpleMessageBox(const CAccessible& window) {
   return true;
 }
 
+CWideString CReader::TitleLine(const CAccessible& window) {
+  const CWideString title = window.GetName();
+  return title.IsEmpty() ? title : title + u"\n";
+}
+
 void CReader::ReadDialog(const CAccessible& window) {
   dialogReadTick_ = GetTickCount();
-  CWideString text = window.GetName() + u"\n";
+  CWideString text = TitleLine(window);
   const CAccessible focused = FocusedObjectOf(window);
 
   const CAccessible start = ContentStart(window);
@@ -107,7 +112,7 @@ void CReader::ReadDialog(const CAccessible& window) {
 }
 
 void CReader::ReadDialogFromFocus(const CAccessible& window) {
-  CWideString text = window.GetName() + u"\n";
+  CWideString text = TitleLine(window);
   const CAccessible focused = FocusedObjectOf(window);
   if (focused.IsValid() && focused.IsControlRole()) {
     text += GetControlContext(focused);

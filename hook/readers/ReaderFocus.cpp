@@ -55,7 +55,7 @@ void CReader::OnFocus(const CAccessible& object) {
   if (!observer) throw CTovException(u"Reader", 312);
   CWideString text;
   CReader* reader = observer->GetReader();
-  if (reader && reader->IsRecentForeground()) text = CAccessible(top).GetName() + u"\n";
+  if (reader && reader->IsRecentForeground()) text = TitleLine(CAccessible(top));
   if (GetWindowClassName(top) == u"#32770") text += GetControlContext(object);
   if (object.GetRole() == ROLE_SYSTEM_LISTITEM) text += GetListPrefix(object);
   if (process.IsExplorerProcess()) text += GetTaskbarPrefix(object);

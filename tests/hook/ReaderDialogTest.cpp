@@ -98,6 +98,20 @@ TEST_F(ReaderDialogTest, ADialogIsReadFromItsFocusedControlOrWhole) {
   EXPECT_EQ(whole.substr(whole.size() - tail.size()), tail);
 }
 
+TEST_F(ReaderDialogTest, ADialogWithoutATitleStartsWithNoEmptyLine) {
+  // Read from its focused control, and read whole down to its focused button as a message box is.
+  HWND dialog = Top(u"#32770", u"", WS_POPUP, RECT{0, 0, 300, 150});
+  Child(dialog, u"Static", u"Find what:", 0, RECT{10, 40, 100, 60});
+  HWND field = Child(dialog, u"Edit", u"cat", WS_BORDER, RECT{110, 40, 290, 60});
+  SetFocus(field);
+  EXPECT_EQ(Show(dialog), (Said{Describe(Client(field)), 28}));
+  HWND box = Top(u"#32770", u"", WS_POPUP, RECT{0, 0, 300, 150});
+  Child(box, u"Static", u"Save changes?", 0, RECT{10, 10, 290, 30});
+  HWND yes = Child(box, u"Button", u"Yes", BS_PUSHBUTTON, RECT{10, 100, 90, 130});
+  SetFocus(yes);
+  EXPECT_EQ(Show(box), (Said{StaticText("Save changes?") + Describe(Client(yes)), 28}));
+}
+
 TEST_F(ReaderDialogTest, ASetupProgramsDialogIsReadWholeWithoutItsReadOnlyTexts) {
   CDllInstance::The().SetModulePath(u"/media/cd/setup");
   HWND dialog = Top(u"#32770", u"Install", WS_POPUP | WS_CAPTION, RECT{0, 0, 300, 200});

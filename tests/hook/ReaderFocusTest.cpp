@@ -133,6 +133,16 @@ TEST_F(ReaderFocusTest, AControlInADialogIsSaidWithTitleGroupAndLabels) {
   }
 }
 
+TEST_F(ReaderFocusTest, AWindowWithoutATitleAddsNoEmptyLineBeforeItsControl) {
+  HWND top = Top(u"#32770", u"", WS_POPUP, RECT{50, 50, 450, 350});
+  HWND ok = Child(top, u"Button", u"OK", BS_PUSHBUTTON, RECT{300, 200, 390, 230});
+  CReader& reader = Observe(top);
+  reader.OnEvent(CAccessible(top), 3);  // the window came to the front
+  SetFocus(ok);
+  reader.OnEvent(Client(ok), kFocus);
+  EXPECT_EQ(Heard(), (Said{Describe(Client(ok)), 28}));
+}
+
 TEST_F(ReaderFocusTest, APropertyPageIsNamedInItsFirstSecondAndAHalf) {
   HWND sheet = Top(u"#32770", u"Settings", WS_POPUP, RECT{0, 0, 400, 300});
   Child(sheet, u"SysTabControl32", u"", 0, RECT{0, 0, 400, 30});

@@ -22,6 +22,8 @@ heard_from=$(said_lines)
 chooser=$!
 pids+=("$chooser")
 wait_for 30 said_within "$heard_from" "Files list" || fail "the file chooser was not read"
+# It has no title (zenity gives it none): its list is read alone, with no blank before it.
+said_since "$heard_from" "Files list" || fail "the file chooser without a title was not read as its list alone"
 # The field is read without the name GTK gives the container it lies in ("Location Layer").
 heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+l

@@ -2,7 +2,7 @@
 # GTK's controls as a person meets them in GTK's own gallery of them (gtk3-widget-factory), in a fresh home, a
 # private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
 # into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
-# menu item is read with its shortcut.
+# menu item is read with its shortcut, and Ctrl+A in its text says the text selected once.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -35,6 +35,16 @@ heard_from=$(said_lines)
 pids+=($!)
 wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
 quiet
+# Ctrl+A says the whole text selected, and not once more that it is selected after it (GTK tells the caret's move
+# to the text's start before it tells the selection).
+"$tests/xkeys" type h e l l o space x
+wait_for 10 said_within "$heard_from" "x" || fail "the letters typed in the GTK editor were not said"
+quiet
+heard_from=$(said_lines)
+"$tests/xkeys" pace ctrl+a
+wait_for 10 said_within "$heard_from" "selected hello x" || fail "Ctrl+A in the GTK editor did not say the text selected"
+quiet
+! said_since "$heard_from" "selected" || fail "Ctrl+A in the GTK editor said 'selected' once more after the text"
 heard_from=$(said_lines)
 "$tests/xkeys" type F10
 wait_for 10 said_since "$heard_from" "File submenu" || fail "F10 in the GTK editor did not say its File menu"
@@ -46,4 +56,4 @@ said_within "$heard_from" "shortcut CTRL+N" || fail "the GTK editor's menu item 
 "$tests/xkeys" type Escape Escape
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut"
+echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut; Ctrl+A said"

@@ -547,8 +547,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     for (const char* quiet : kQuietStateChanges) {
       if (kind == quiet) return;
     }
-    // A tree's row expanded or collapsed is told by its cells: it is the row's change.
-    if (kind == "expanded" && NotifyRow(EVENT_OBJECT_STATECHANGE, e.source)) return;
+    // A tree's row expanded or collapsed, or a list's row checked, is told by its cells: it is the row's change.
+    if ((kind == "expanded" || (kind == "checked" && RoleOf(e.source) == ATSPI_ROLE_TABLE_CELL)) &&
+        NotifyRow(EVENT_OBJECT_STATECHANGE, e.source))
+      return;
     Notify(EVENT_OBJECT_STATECHANGE, e.source);
     return;
   }
@@ -788,8 +790,9 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
       LookForExpansion();  // an item checked
       break;
     case VK_SHIFT:
-      // A key moving the caret with Shift held selects: GTK tells the caret's move before the selection's change,
-      // so that the selection is asked of the application with the move, not taken as none.
+    case 'A':
+      // A key moving the caret with Shift held selects, and so does Ctrl+A: GTK tells the caret's move before the
+      // selection's change, so that the selection is asked of the application with the move, not taken as none.
       for (auto& [top, m] : mirrors_) m.noSelection = false;
       break;
     case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own

@@ -296,6 +296,8 @@ bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child <
 
 bool AtspiObject::TreeRows() { return rows_ && IsTreeRole(OwnRole()); }
 
+bool AtspiObject::CheckRow(LONG child) { return IsRow(child) && !TreeRows() && RowChecks(object_, child - 1); }
+
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);
   if (Items()) return std::max<gint>(0, atspi_accessible_get_child_count(object_, nullptr));
@@ -375,7 +377,7 @@ HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   if (IsRow(id)) {
     std::u16string name = RowName(object_, id - 1);
-    if (TreeRows()) name += RowDescription(object_, id - 1);
+    if (TreeRows() || CheckRow(id)) name += RowDescription(object_, id - 1);  // a check box has no description
     return ReturnText(name, out);
   }
   AtspiAccessible* a = Resolve(id);
@@ -414,7 +416,7 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   std::u16string text;
   if (IsRow(id)) {
-    if (!TreeRows()) text = RowDescription(object_, id - 1);
+    if (!TreeRows() && !CheckRow(id)) text = RowDescription(object_, id - 1);
   } else {
     AtspiAccessible* a = Resolve(id);
     if (!a) return E_INVALIDARG;
@@ -456,7 +458,7 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   if (id == CHILDID_SELF) return AccessibleBase::get_accRole(child, out);
   out->vt = VT_I4;
   if (IsRow(id)) {
-    out->lVal = TreeRows() ? ROLE_SYSTEM_OUTLINEITEM : ROLE_SYSTEM_LISTITEM;
+    out->lVal = TreeRows() ? ROLE_SYSTEM_OUTLINEITEM : CheckRow(id) ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_LISTITEM;
     return S_OK;
   }
   AtspiAccessible* a = Resolve(id);

@@ -52,6 +52,9 @@ class AtspiObject : public AccessibleBase {
   // Whether the rows are a tree's items (a tree table), read as tree items are: their name holds their columns,
   // as the reading of a tree item says no description.
   bool TreeRows();
+  // Whether the child is a row of a list (not a tree) that the user checks (RowChecks), read as a check box, whose
+  // name holds its columns as well.
+  bool CheckRow(LONG child);
   LONG ChildCount();
   HRESULT SelectRow(long flags, int row);
   // The next or previous object of the same parent, as a full object.

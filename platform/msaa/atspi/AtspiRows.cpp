@@ -2,6 +2,7 @@
 #include "AtspiRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "AtspiObject.h"
 #include "win/text.h"
@@ -113,6 +114,34 @@ int IndentLevel(AtspiTable* table, int row) {
     }
   }
   return level;
+}
+
+// Whether a cell is one the user checks and unchecks: GTK tells no state of its toggles' cells that says so, but
+// names their first action "toggle".
+bool IsCheckCell(AtspiAccessible* cell) {
+  if (HasState(cell, ATSPI_STATE_CHECKABLE) || HasState(cell, ATSPI_STATE_CHECKED)) return true;
+  AtspiAction* action = atspi_accessible_get_action_iface(cell);
+  if (!action) return false;
+  bool toggles = false;
+  if (atspi_action_get_n_actions(action, nullptr) > 0) {
+    gchar* name = atspi_action_get_action_name(action, 0, nullptr);
+    toggles = name && std::strcmp(name, "toggle") == 0;
+    g_free(name);
+  }
+  g_object_unref(action);
+  return toggles;
+}
+
+// The row's first cell that the user checks (a new reference), or null.
+AtspiAccessible* CheckCell(AtspiTable* table, int row) {
+  const int columns = Columns(table);
+  for (int column = 0; column < columns; ++column) {
+    AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, column, nullptr);
+    if (!cell) continue;
+    if (NameOf(cell).empty() && IsCheckCell(cell)) return cell;
+    g_object_unref(cell);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -252,7 +281,19 @@ LONG RowState(AtspiAccessible* a, int row) {
   }
   state &= ~(STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED);
   if (atspi_table_is_row_selected(table.iface, row, nullptr)) state |= STATE_SYSTEM_SELECTED;
+  if (AtspiAccessible* check = CheckCell(table.iface, row)) {
+    if (HasState(check, ATSPI_STATE_CHECKED)) state |= STATE_SYSTEM_CHECKED;
+    g_object_unref(check);
+  }
   return state;
+}
+
+bool RowChecks(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return false;
+  AtspiAccessible* check = CheckCell(table.iface, row);
+  if (check) g_object_unref(check);
+  return check != nullptr;
 }
 
 RECT RowExtents(AtspiAccessible* a, int row) {

@@ -1,9 +1,10 @@
 // A table of the mirrored program (a GTK tree view, a Qt table view) as the platform's list view in report view:
 // each row is an item of the list (child id = row + 1), named by its first column that holds a text; its other
 // columns make its description, each after its column's name ("Size: 2 KB"), so that an item is read with all
-// its columns. A tree table (a tree view whose rows have rows below them) is such a list of the rows it shows,
-// each a tree item whose value is its level (1 at the top) and whose state says whether it is expanded; so is a
-// tree whose rows are a table's (Qt's tree views).
+// its columns; a row with a cell of a toggle is a check box, checked as its toggle is. A tree table (a tree view
+// whose rows have rows below them) is such a list of the rows it shows, each a tree item whose value is its level
+// (1 at the top) and whose state says whether it is expanded; so is a tree whose rows are a table's (Qt's tree
+// views).
 #pragma once
 
 #include <atspi/atspi.h>
@@ -36,8 +37,11 @@ int CurrentCellRow(AtspiAccessible* table);
 std::u16string RowName(AtspiAccessible* table, int row);
 // ", Size: 2 KB, Kind: text" for a row whose name is its first column; empty for a table of one column.
 std::u16string RowDescription(AtspiAccessible* table, int row);
-// The state of the row's first cell, selected when the table says the row is.
+// The state of the row's first cell, selected when the table says the row is, and checked when its check cell is.
 LONG RowState(AtspiAccessible* table, int row);
+// Whether the row has a cell the user checks and unchecks (the column of toggles of a GTK tree view): such a row
+// is read as a check box, named with all its columns.
+bool RowChecks(AtspiAccessible* table, int row);
 RECT RowExtents(AtspiAccessible* table, int row);
 
 }  // namespace zelora::msaa::atspi
