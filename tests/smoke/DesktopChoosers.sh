@@ -25,9 +25,7 @@ wait_for 30 said_within "$heard_from" "Files list" || fail "the file chooser was
 # It has no title (zenity gives it none): its list is read alone, with no blank before it.
 said_since "$heard_from" "Files list" || fail "the file chooser without a title was not read as its list alone"
 # The field is read without the name GTK gives the container it lies in ("Location Layer").
-heard_from=$(said_lines)
-"$tests/xkeys" type ctrl+l
-wait_for 10 said_within "$heard_from" "edit blank" || fail "ctrl+l in the file chooser did not say its location field"
+keys_say ctrl+l "edit blank" "ctrl+l in the file chooser did not say its location field"
 ! said_within "$heard_from" "Layer" || fail "the file chooser's location field was read with its container's name"
 for row in "slash|slash" "u|selected" "Tab|not selected"; do
   heard_from=$(said_lines)
@@ -68,12 +66,8 @@ heard_from=$(said_lines)
 wait_for 10 said_since "$heard_from" "x" || fail "a letter typed over the selected text was not said"
 quiet
 ! said_since "$heard_from" "empty" || fail "a letter typed over the selected text said 'empty' first"
-heard_from=$(said_lines)
-"$tests/xkeys" type ctrl+p
-wait_for 30 said_within "$heard_from" "Print General page tab" || fail "the print dialog was not read with its first tab"
-heard_from=$(said_lines)
-"$tests/xkeys" type Right
-wait_for 10 said_within "$heard_from" "Page Setup page tab" || fail "Right on the print dialog's tabs did not say the next"
+keys_say ctrl+p "Print General page tab" "the print dialog was not read with its first tab" 30
+keys_say Right "Page Setup page tab" "Right on the print dialog's tabs did not say the next"
 # Tab goes on to the paper sizes (how many controls stand before them depends on the printers known).
 for _ in $(seq 1 10); do
   heard_from=$(said_lines)
@@ -99,9 +93,7 @@ heard_from=$(said_lines)
 "$tests/xkeys" type alt+Down
 wait_for 10 said_since "$heard_from" "$size" || fail "Alt+Down on the paper sizes did not say '$size' in their list"
 quiet
-heard_from=$(said_lines)
-"$tests/xkeys" type Escape
-wait_for 10 said_within "$heard_from" "Paper size: combo box $size" || fail "Escape closing the list of paper sizes did not say them"
+keys_say Escape "Paper size: combo box $size" "Escape closing the list of paper sizes did not say them"
 ! said_within "$heard_from" "Print" || fail "Escape closing the list of paper sizes read the print dialog's title again"
 "$tests/xkeys" type Escape
 kill "$reader"

@@ -32,14 +32,10 @@ wait_for 30 said_within "$heard_from" "$row not checked" ||
   fail "the list's first row was not read as a check box not checked"
 quiet
 # Down puts GTK's cursor on a row, whose toggle Space then turns.
-heard_from=$(said_lines)
-"$tests/xkeys" type Down
 row="Severity: Critical, Description: gdk_window_clear_area (gdkwindow-win32.c) is not thread-safe check box"
-wait_for 30 said_within "$heard_from" "$row not checked" || fail "Down in the list did not say the next row not checked"
+keys_say Down "$row not checked" "Down in the list did not say the next row not checked" 30
 quiet
-heard_from=$(said_lines)
-"$tests/xkeys" type space
-wait_for 30 said_within "$heard_from" "$row checked" || fail "Space on the list's row did not say it checked"
+keys_say space "$row checked" "Space on the list's row did not say it checked" 30
 ! said_within "$heard_from" "not checked" || fail "Space on the list's row said it not checked"
 quiet
 kill "$demo"

@@ -48,9 +48,7 @@ quiet
 heard_from=$(said_lines)
 "$tests/xkeys" type F10
 wait_for 10 said_since "$heard_from" "File submenu" || fail "F10 in the GTK editor did not say its File menu"
-heard_from=$(said_lines)
-"$tests/xkeys" type Down
-wait_for 10 said_within "$heard_from" "New" || fail "Down in the GTK editor's File menu did not say its first item"
+keys_say Down "New" "Down in the GTK editor's File menu did not say its first item"
 quiet
 said_within "$heard_from" "shortcut CTRL+N" || fail "the GTK editor's menu item New was not read with its shortcut Ctrl+N"
 "$tests/xkeys" type Escape Escape

@@ -19,13 +19,7 @@ pids+=("$views")
 wait_for 30 heard_since "$from" "Qt views Fruits Apples selected" || fail "the Qt program was not read"
 quiet
 
-# Types the keys $1 at a person's pace and waits for the text $2 to be heard whole, or fails saying $3.
-hears() {
-  local from
-  from=$(said_lines)
-  "$tests/xkeys" pace $1 || fail "the keys $1 could not be typed"
-  wait_for 10 heard_since "$from" "$2" || fail "$3"
-}
+keys_pace=1  # Qt holds each key until the accessibility registry answers: keys at a person's pace
 menu_runs() { grep -qxF "menu: $1" "$tmp/views.txt"; }
 
 hears alt+f "Open" "Alt+F in a Qt program did not read the first item of its File menu"

@@ -24,13 +24,6 @@ views_on() {
   pids+=("$views")
   wait_for 30 heard_since "$from" "$2" || fail "$3"
 }
-# Types the keys $1 and waits for the text $2 to be heard whole, or fails saying $3.
-hears() {
-  local from
-  from=$(said_lines)
-  "$tests/xkeys" type $1 || fail "the keys $1 could not be typed"
-  wait_for 10 heard_since "$from" "$2" || fail "$3"
-}
 views_done() {
   kill "$views" || fail "the Qt program ended before its time"
   wait "$views" 2>/dev/null || true

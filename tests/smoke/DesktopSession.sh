@@ -92,6 +92,22 @@ said_more() { [ "$(said_lines)" -gt "$1" ]; }
 said_within() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//' | grep -qF "$2"
 }
+# Types the keys $1 (at a person's pace where keys_pace is set: Qt holds each key until the accessibility registry
+# answers) and waits for the text $2 to be heard whole, or fails saying $3.
+hears() {
+  local from how=type
+  [ -z "${keys_pace:-}" ] || how=pace
+  from=$(said_lines)
+  "$tests/xkeys" "$how" $1 || fail "the keys $1 could not be typed"
+  wait_for 10 heard_since "$from" "$2" || fail "$3"
+}
+# Types the keys $1 and waits (at most $4 seconds, 10 unless given) for a text holding $2 to be said, or fails
+# saying $3; heard_from is left at the line the keys were typed after, for the checks that follow.
+keys_say() {
+  heard_from=$(said_lines)
+  "$tests/xkeys" type $1 || fail "the keys $1 could not be typed"
+  wait_for "${4:-10}" said_within "$heard_from" "$2" || fail "$3"
+}
 # Waits until the speech has said nothing new for a second and a half (polled, at most 10 seconds).
 quiet() {
   local lines last=-1 still=0
