@@ -72,7 +72,7 @@ struct Transfer {
 };
 
 // Whether `mark` (lower case) begins at `at` in the bytes, in either case.
-bool MarkAt(const std::string& bytes, size_t at, std::string_view mark) {
+bool MarkAt(std::string_view bytes, size_t at, std::string_view mark) {
   if (at + mark.size() > bytes.size()) return false;
   for (size_t i = 0; i < mark.size(); ++i) {
     char c = bytes[at + i];
@@ -99,11 +99,9 @@ bool OpensBodyElement(const std::string& bytes, size_t at) {
 void ScanMarks(Transfer* t) {
   const std::string& b = *t->body;
   constexpr size_t kLongest = 11;  // "</head>", and a tag's name as far as OpensBodyElement reads it
-  size_t from = t->scanned;
-  for (size_t at = b.find('<', from); at != std::string::npos; at = b.find('<', at + 1)) {
+  for (size_t at = b.find('<', t->scanned); at != std::string::npos; at = b.find('<', at + 1)) {
     if (at + kLongest > b.size()) {
-      from = at;  // a mark cut at the end: looked at again with the next bytes
-      t->scanned = from;
+      t->scanned = at;  // a mark cut at the end: looked at again with the next bytes
       return;
     }
     if (!t->bodyCome && (MarkAt(b, at, "</head>") || OpensBodyElement(b, at))) t->bodyCome = true;
@@ -155,12 +153,12 @@ size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   std::string_view line(data, n);
-  if (line.size() > 13 && MarkAt(std::string(line.substr(0, 13)), 0, "content-type:")) {
+  if (line.size() > 13 && MarkAt(line, 0, "content-type:")) {
     std::string value(line.substr(13));
     for (char& c : value)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     t->markup = value.find("html") != std::string::npos;
-  } else if (line.size() > 5 && MarkAt(std::string(line.substr(0, 5)), 0, "http/")) {
+  } else if (line.size() > 5 && MarkAt(line, 0, "http/")) {
     t->markup = true;  // a new answer (after a redirect): HTML until its type says otherwise
   }
   return n;
