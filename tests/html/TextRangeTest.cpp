@@ -81,30 +81,48 @@ TEST(TextRangeTest, CharacterMovesCountCrLfAndObjectsAsOneUnitAndClamp) {
 
 // A long page's text is built only as far as a range from its start is moved and read: what such a range gives
 // (its text and the units it moved) must be what it gives once the whole text is built, for every length and
-// whatever piece (text, break, object, the unit after a TEXTAREA, hidden content) the move ends in or next to.
+// whatever piece (text, break, object, the unit after a TEXTAREA, hidden content) the move ends in or next to,
+// and inside a long text, which is taken a part at a time (a paragraph of one endless text; a PRE's, whose line
+// ends are CR LF pairs).
 TEST(TextRangeTest, TheStartOfALongPageReadsAsInTheWholeText) {
   std::string html;
   for (int i = 0; i < 40; ++i)
     html += "<p>para " + std::to_string(i) + " with <b>bold</b> text</p>a<br>b<img>c<textarea>t\nu</textarea>d" +
             "<span style='display:none'>gone</span><pre>x\ny</pre><div><div>" + std::string(i % 7, 'z') +
             "</div></div>";
-  ComPtr<IHTMLDocument2> whole = Parse(html);
-  const std::u16string all = Text(BodyRange(whole));
-  const LONG units = static_cast<LONG>(all.size() - std::count(all.begin(), all.end(), u'\n'));
-  ASSERT_GT(units, 1500);  // several steps of the build
-  for (LONG n = 0; n <= units + 3; n += (n > 40 && n < units - 40) ? 37 : 1) {
-    ComPtr<IHTMLTxtRange> reference = BodyRange(whole);
-    ASSERT_EQ(reference->collapse(VARIANT_TRUE), S_OK);
-    const LONG expectedMoved = MoveEnd(reference, n);
-    ComPtr<IHTMLDocument2> doc = Parse(html);  // nothing of its text built yet
-    ComPtr<IHTMLTxtRange> r = BodyRange(doc);
-    ASSERT_EQ(r->collapse(VARIANT_TRUE), S_OK);
-    EXPECT_EQ(MoveEnd(r, n), expectedMoved) << n;
-    EXPECT_EQ(Text(r), Text(reference)) << n;
-    // A second move on from there, and a move of the start, read as well.
-    EXPECT_EQ(MoveEnd(r, 5), MoveEnd(reference, 5)) << n;
-    EXPECT_EQ(MoveStart(r, 3), MoveStart(reference, 3)) << n;
-    EXPECT_EQ(Text(r), Text(reference)) << n;
+  std::string endless = "<p>";
+  for (int i = 0; i < 1500; ++i) endless += "word" + std::to_string(i) + " ";
+  endless += "</p><pre>";
+  for (int i = 0; i < 3000; ++i) endless += i % 5 ? "ab\n" : "\n";
+  endless += "</pre><p>after <b>bold</b></p>";
+  const struct {
+    std::string html;
+    LONG stride;  // moves of every length near the ends, one in `stride` between
+  } pages[] = {{html, 37}, {endless, 23}};
+  for (const auto& page : pages) {
+    ComPtr<IHTMLDocument2> whole = Parse(page.html);
+    const std::u16string all = Text(BodyRange(whole));
+    const LONG units = static_cast<LONG>(all.size() - std::count(all.begin(), all.end(), u'\n'));
+    ASSERT_GT(units, 1500);  // several steps of the build
+    for (LONG n = 0; n <= units + 3; n += (n > 40 && n < units - 40) ? page.stride : 1) {
+      ComPtr<IHTMLTxtRange> reference = BodyRange(whole);
+      ASSERT_EQ(reference->collapse(VARIANT_TRUE), S_OK);
+      const LONG expectedMoved = MoveEnd(reference, n);
+      ComPtr<IHTMLDocument2> doc = Parse(page.html);  // nothing of its text built yet
+      ComPtr<IHTMLTxtRange> r = BodyRange(doc);
+      ASSERT_EQ(r->collapse(VARIANT_TRUE), S_OK);
+      EXPECT_EQ(MoveEnd(r, n), expectedMoved) << n;
+      EXPECT_EQ(Text(r), Text(reference)) << n;
+      // A second move on from there, and a move of the start, read as well.
+      EXPECT_EQ(MoveEnd(r, 5), MoveEnd(reference, 5)) << n;
+      EXPECT_EQ(MoveStart(r, 3), MoveStart(reference, 3)) << n;
+      EXPECT_EQ(Text(r), Text(reference)) << n;
+      // The element the range lies in needs the whole text, and is the same.
+      ComPtr<IHTMLElement> parent, expectedParent;
+      ASSERT_EQ(r->parentElement(parent.Out()), S_OK);
+      ASSERT_EQ(reference->parentElement(expectedParent.Out()), S_OK);
+      EXPECT_EQ(NodeName(Node(parent.Get())), NodeName(Node(expectedParent.Get()))) << n;
+    }
   }
   // A change of the page after a part was read gives the changed text.
   ComPtr<IHTMLDocument2> doc = Parse(html);

@@ -1,6 +1,7 @@
 #include "RenderedText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Document.h"
 #include "zelora/verify.h"
@@ -50,8 +51,25 @@ class RenderedText::Builder {
     while (n != kNoNode && Pos() <= length) {
       bool descend = false;
       if (t_[n].kind == NodeKind::kText && t_[n].size != 0) {
-        Flush();
-        Add(Kind::kText, n, t_.Text(n));
+        // A long text is taken only as far as asked, and a little beyond: the start of a page of one endless
+        // paragraph is read without a copy of all of it. The walk goes on in the same text when asked for more.
+        const std::u16string_view text = t_.Text(n);
+        const uint32_t from = n == cutNode_ ? cutAt_ : 0;
+        const uint64_t want = uint64_t{length} - Pos() + 1 + kCutSlack;
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(text.size() - from, want));
+        if (from == 0) {
+          Flush();
+          Add(Kind::kText, n, text.substr(0, take));
+        } else {
+          out_->raw_.append(text.substr(from, take));
+          out_->SetEnd(n, Pos());
+        }
+        if (from + take < text.size()) {
+          cutNode_ = n;
+          cutAt_ = static_cast<uint32_t>(from + take);
+          break;
+        }
+        cutNode_ = kNoNode;
       } else if (t_[n].kind != NodeKind::kElement) {
         Here(n);
       } else if (Hidden(n)) {
@@ -97,6 +115,13 @@ class RenderedText::Builder {
     out_->SetEnd(root, Pos());
     return true;
   }
+
+  // The text node the walk stopped inside, and how much of its text it took (a place in it up to there is
+  // settled).
+  bool TakenAt(TextPoint point) const {
+    return point.node == cutNode_ && point.offset != TextPoint::kEnd && point.offset <= cutAt_;
+  }
+  bool InsideCut(NodeId node) const { return node != kNoNode && node == cutNode_; }
 
   static std::u16string ControlValue(Document* document, NodeId element) {
     com::ComPtr<IDispatch> d;
@@ -169,6 +194,11 @@ class RenderedText::Builder {
   Tree& t_;
   NodeId root_;
   NodeId next_;                   // the next node the walk visits
+  // The text the walk stopped inside (kNoNode: none), and the length of the part of it taken.
+  NodeId cutNode_ = kNoNode;
+  uint32_t cutAt_ = 0;
+  // How far beyond the length asked a long text is taken, so that reading on takes it a few pieces at a time.
+  static constexpr uint64_t kCutSlack = 4096;
   std::vector<NodeId> pending_;   // breaks asked for: a BR, or kNoNode for a block boundary
   std::vector<NodeId> awaiting_;  // elements entered with no text since
 };
@@ -193,10 +223,11 @@ void RenderedText::Start(Document* document, NodeId root, bool dense) {
   sparseSpans_.clear();
   ClearDense();
   if (dense) {
+    // A page of the table is made when the walk first meets one of its nodes: a long page read from its start
+    // needs only the pages of its first nodes (and of the few made out of order, such as the BODY).
     const size_t nodes = tree_->NodeCount();
     groupBases_.assign((nodes >> kGroupShift) + 1, kUnset);
-    denseStarts_.assign(nodes, kNoStart);
-    denseLengths_.assign(nodes, kNoEnd);
+    densePages_.resize((nodes >> kPageShift) + 1);
   }
   if (root != kNoNode) builder_ = std::make_unique<Builder>(this, document, root);
 }
@@ -213,7 +244,9 @@ void RenderedText::Reach(uint32_t length) {
 bool RenderedText::Settled(TextPoint point) const {
   if (!builder_) return true;
   if (point.node == root_) return point.offset == 0;
-  // A node other than an element gets its span once, when the walk meets it.
+  // A node other than an element gets its span once, when the walk meets it, but for a text the walk stopped
+  // inside, whose span grows up to the end of its text.
+  if (builder_->InsideCut(point.node)) return builder_->TakenAt(point);
   NodeSpan span;
   return Span(point.node, &span) && !tree_->IsElement(point.node);
 }
@@ -242,9 +275,10 @@ bool RenderedText::Span(NodeId node, NodeSpan* span) const {
     *span = it->second;
     return true;
   }
-  if (node >= denseStarts_.size() || denseStarts_[node] == kNoStart) return false;
+  const DensePage* page = PageOf(node);
+  if (!page || page->starts[node & kPageMask] == kNoStart) return false;
   span->start = DenseStart(node);
-  const uint16_t length = denseLengths_[node];
+  const uint16_t length = page->lengths[node & kPageMask];
   span->end = length == kNoEnd ? kUnset : length == kLongSpan ? longEnds_.at(node) : span->start + length;
   return true;
 }
@@ -254,11 +288,14 @@ void RenderedText::SetStart(NodeId node, uint32_t start) {
     sparseSpans_[node] = NodeSpan{start, kUnset};
     return;
   }
-  if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
-  denseLengths_[node] = kNoEnd;
+  DensePage& page = MadePage(node);
+  uint16_t& length = page.lengths[node & kPageMask];
+  if (length == kLongSpan) longEnds_.erase(node);
+  length = kNoEnd;
+  if ((node >> kGroupShift) >= groupBases_.size()) groupBases_.resize((node >> kGroupShift) + 1, kUnset);
   uint32_t& base = groupBases_[node >> kGroupShift];
   if (base == kUnset) base = start;
-  uint16_t& offset = denseStarts_[node];
+  uint16_t& offset = page.starts[node & kPageMask];
   if (start >= base && start - base < kFarStart) {
     if (offset == kFarStart) farStarts_.erase(node);
     offset = static_cast<uint16_t>(start - base);
@@ -275,18 +312,29 @@ void RenderedText::SetEnd(NodeId node, uint32_t end) {
   }
   const uint32_t length = end - DenseStart(node);
   if (length < kLongSpan) {
-    if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
-    denseLengths_[node] = static_cast<uint16_t>(length);
+    uint16_t& kept = MadePage(node).lengths[node & kPageMask];
+    if (kept == kLongSpan) longEnds_.erase(node);
+    kept = static_cast<uint16_t>(length);
   } else {
-    denseLengths_[node] = kLongSpan;
+    MadePage(node).lengths[node & kPageMask] = kLongSpan;
     longEnds_[node] = end;
   }
 }
 
+RenderedText::DensePage& RenderedText::MadePage(NodeId node) {
+  const size_t at = node >> kPageShift;
+  if (at >= densePages_.size()) densePages_.resize(at + 1);
+  if (!densePages_[at]) {
+    densePages_[at].reset(new DensePage);
+    // No start and no end (kNoStart and kNoEnd) for every node of the page.
+    std::memset(densePages_[at].get(), 0xFF, sizeof(DensePage));
+  }
+  return *densePages_[at];
+}
+
 void RenderedText::ClearDense() {
   groupBases_.clear();
-  denseStarts_.clear();
-  denseLengths_.clear();
+  densePages_.clear();
   farStarts_.clear();
   longEnds_.clear();
 }

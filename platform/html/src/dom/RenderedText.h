@@ -42,15 +42,17 @@ class RenderedText {
   // the document (fast for the document's own text); otherwise in a map of the container's nodes.
   void Build(Document* document, NodeId root, bool dense);
   // The same text, built only as far as Reach asks: the text, its pieces and the spans of the nodes met so far
-  // are those of the whole text, while Length stops where the walk stopped. Nothing may change the page in
-  // between (the owner starts again when it does).
+  // are those of the whole text, while Length stops where the walk stopped (inside a long text node, whose span
+  // and piece then stop there too). Nothing may change the page in between (the owner starts again when it
+  // does).
   void Start(Document* document, NodeId root, bool dense);
   // Builds on until the text is longer than `length` or whole (kWhole: to its end).
   static constexpr uint32_t kWhole = 0xFFFFFFFFu;
   void Reach(uint32_t length);
   bool Whole() const { return builder_ == nullptr; }
   // Whether a point's place in the text built so far is the one it has in the whole text: the container's
-  // start, and places in the nodes met so far that are no element (an element's span can still grow).
+  // start, and places in the nodes met so far that are no element (an element's span can still grow), in a text
+  // node the walk stopped inside only up to where it stopped.
   bool Settled(TextPoint point) const;
   // The text of a control container: its value.
   void BuildValue(NodeId control, std::u16string value);
@@ -133,8 +135,21 @@ class RenderedText {
     SetEnd(node, end);
   }
   void ClearDense();
+  // The dense table's entries for a run of kPageNodes node ids, all of whose starts and lengths read kNoStart and
+  // kNoEnd until set.
+  static constexpr unsigned kPageShift = 12;
+  static constexpr NodeId kPageMask = (NodeId{1} << kPageShift) - 1;
+  struct DensePage {
+    uint16_t starts[size_t{1} << kPageShift];
+    uint16_t lengths[size_t{1} << kPageShift];
+  };
+  const DensePage* PageOf(NodeId node) const {
+    const size_t at = node >> kPageShift;
+    return at < densePages_.size() ? densePages_[at].get() : nullptr;
+  }
+  DensePage& MadePage(NodeId node);
   uint32_t DenseStart(NodeId node) const {
-    const uint16_t offset = denseStarts_[node];
+    const uint16_t offset = PageOf(node)->starts[node & kPageMask];
     return offset == kFarStart ? farStarts_.at(node) : groupBases_[node >> kGroupShift] + offset;
   }
   TextPoint StartPoint(size_t segment) const;
@@ -148,10 +163,10 @@ class RenderedText {
   std::vector<uint32_t> objects_;  // places of the object units, ascending
   bool dense_ = false;
   // The dense table, by node: the start and the length in 16 bits each (a page holds a span for every node;
-  // nearly all are short, and a group of nodes made one after another lies close together in the text).
+  // nearly all are short, and a group of nodes made one after another lies close together in the text), in
+  // pages made as the walk meets their nodes.
   std::vector<uint32_t> groupBases_;  // by group: the first start set in it
-  std::vector<uint16_t> denseStarts_;
-  std::vector<uint16_t> denseLengths_;
+  std::vector<std::unique_ptr<DensePage>> densePages_;
   std::unordered_map<NodeId, uint32_t> farStarts_;
   std::unordered_map<NodeId, uint32_t> longEnds_;
   std::unordered_map<NodeId, NodeSpan> sparseSpans_;
