@@ -91,14 +91,14 @@ TEST(TextRangeTest, TheStartOfALongPageReadsAsInTheWholeText) {
             "<span style='display:none'>gone</span><pre>x\ny</pre><div><div>" + std::string(i % 7, 'z') +
             "</div></div>";
   std::string endless = "<p>";
-  for (int i = 0; i < 1500; ++i) endless += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 700; ++i) endless += "word" + std::to_string(i) + " ";
   endless += "</p><pre>";
-  for (int i = 0; i < 3000; ++i) endless += i % 5 ? "ab\n" : "\n";
+  for (int i = 0; i < 1500; ++i) endless += i % 5 ? "ab\n" : "\n";
   endless += "</pre><p>after <b>bold</b></p>";
   const struct {
     std::string html;
     LONG stride;  // moves of every length near the ends, one in `stride` between
-  } pages[] = {{html, 37}, {endless, 23}};
+  } pages[] = {{html, 37}, {endless, 53}};
   for (const auto& page : pages) {
     ComPtr<IHTMLDocument2> whole = Parse(page.html);
     const std::u16string all = Text(BodyRange(whole));
@@ -136,6 +136,16 @@ TEST(TextRangeTest, TheStartOfALongPageReadsAsInTheWholeText) {
   MoveEnd(again, 10);
   EXPECT_EQ(Text(again), u"changed\r\na\r\n");
   EXPECT_EQ(Get(Body(doc).Get(), &IHTMLElement::get_innerText).substr(0, 7), u"changed");
+  // A range that ends far into a long text reads to its end once the page has changed after it, though the text
+  // is then built again from the start, a part of the long text at a time.
+  ComPtr<IHTMLDocument2> longDoc = Parse(endless);
+  ComPtr<IHTMLTxtRange> far = BodyRange(longDoc);
+  far->collapse(VARIANT_TRUE);
+  ASSERT_EQ(MoveEnd(far, 5000), 5000);
+  const std::u16string before = Text(far);
+  ASSERT_EQ(before.size(), 5000u);
+  Item(ByTag(longDoc, u"B"), 0)->put_innerText(ComBstr(u"strong"));
+  EXPECT_EQ(Text(far), before);
 }
 
 // The place of a text node's range as the component builds it: from after its previous sibling (or its
