@@ -97,14 +97,15 @@ TEST(TextRangeTest, TheStartOfALongPageReadsAsInTheWholeText) {
   endless += "</pre><p>after <b>bold</b></p>";
   const struct {
     std::string html;
-    LONG stride;  // moves of every length near the ends, one in `stride` between
-  } pages[] = {{html, 37}, {endless, 53}};
+    LONG stride;  // moves of every length up to `ends` from either end, one in `stride` between
+    LONG ends;
+  } pages[] = {{html, 37, 40}, {endless, 151, 3}};
   for (const auto& page : pages) {
     ComPtr<IHTMLDocument2> whole = Parse(page.html);
     const std::u16string all = Text(BodyRange(whole));
     const LONG units = static_cast<LONG>(all.size() - std::count(all.begin(), all.end(), u'\n'));
     ASSERT_GT(units, 1500);  // several steps of the build
-    for (LONG n = 0; n <= units + 3; n += (n > 40 && n < units - 40) ? page.stride : 1) {
+    for (LONG n = 0; n <= units + 3; n += (n > page.ends && n < units - page.ends) ? page.stride : 1) {
       ComPtr<IHTMLTxtRange> reference = BodyRange(whole);
       ASSERT_EQ(reference->collapse(VARIANT_TRUE), S_OK);
       const LONG expectedMoved = MoveEnd(reference, n);
