@@ -5,7 +5,7 @@
 # a GTK editor, Shift+Right says the selection it makes with the character selected, and a letter typed over the
 # selection says the letter alone; in its print dialog
 # (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to, and its list
-# closed with Escape does not read the dialog again.
+# closed with Escape does not read the dialog again; Shift+Tab back to its tabs says the chosen one once.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -95,6 +95,17 @@ wait_for 10 said_since "$heard_from" "$size" || fail "Alt+Down on the paper size
 quiet
 keys_say Escape "Paper size: combo box $size" "Escape closing the list of paper sizes did not say them"
 ! said_within "$heard_from" "Print" || fail "Escape closing the list of paper sizes read the print dialog's title again"
+# Shift+Tab back to the tabs says the chosen tab once (GTK tells the focus of their list, then of the tab).
+for _ in $(seq 1 12); do
+  quiet
+  heard_from=$(said_lines)
+  "$tests/xkeys" type shift+Tab
+  wait_for 10 said_more "$heard_from" || fail "Shift+Tab in the print dialog said nothing"
+  quiet
+  said_within "$heard_from" "page tab" && break
+done
+[ "$(tail -n +"$((heard_from + 1))" "$tmp/speech.txt" | grep -c "Page Setup page tab")" -eq 1 ] ||
+  fail "Shift+Tab back to the print dialog's tabs did not say the chosen tab once"
 "$tests/xkeys" type Escape
 kill "$reader"
 wait "$reader" 2>/dev/null || true

@@ -550,6 +550,14 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
         (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt));
     m->deactivatedAt = 0;
     m->focusHeld = true;
+    // GTK tells the focus of a tab list, then of its chosen tab, as which the list has been read.
+    const bool tabOfList = !unmoved && m->focus && m->held == e.source && m->focusTarget == e.source &&
+                           RoleOf(m->focus) == ATSPI_ROLE_PAGE_TAB_LIST;
+    if (tabOfList) {
+      g_object_unref(m->focus);
+      m->focus = static_cast<AtspiAccessible*>(g_object_ref(e.source));
+      return;
+    }
     if (!unmoved) Focus(*m, e.source);
     return;
   }
