@@ -67,6 +67,14 @@ wait_for 10 said_since "$heard_from" "x" || fail "a letter typed over the select
 quiet
 ! said_since "$heard_from" "empty" || fail "a letter typed over the selected text said 'empty' first"
 keys_say ctrl+p "Print General page tab" "the print dialog was not read with its first tab" 30
+# Tab into its printers and Shift+Tab back to its tabs says the chosen tab once (GTK tells the focus of their
+# list, then of the tab).
+keys_say Tab "selected" "Tab from the print dialog's tabs did not reach its printers"
+quiet
+keys_say shift+Tab "General page tab" "Shift+Tab back to the print dialog's tabs did not say the chosen tab"
+quiet
+[ "$(tail -n +"$((heard_from + 1))" "$tmp/speech.txt" | grep -c "General page tab")" -eq 1 ] ||
+  fail "Shift+Tab back to the print dialog's tabs said the chosen tab more than once"
 keys_say Right "Page Setup page tab" "Right on the print dialog's tabs did not say the next"
 # Tab goes on to the paper sizes (how many controls stand before them depends on the printers known).
 for _ in $(seq 1 10); do
@@ -95,17 +103,6 @@ wait_for 10 said_since "$heard_from" "$size" || fail "Alt+Down on the paper size
 quiet
 keys_say Escape "Paper size: combo box $size" "Escape closing the list of paper sizes did not say them"
 ! said_within "$heard_from" "Print" || fail "Escape closing the list of paper sizes read the print dialog's title again"
-# Shift+Tab back to the tabs says the chosen tab once (GTK tells the focus of their list, then of the tab).
-for _ in $(seq 1 12); do
-  quiet
-  heard_from=$(said_lines)
-  "$tests/xkeys" type shift+Tab
-  wait_for 10 said_more "$heard_from" || fail "Shift+Tab in the print dialog said nothing"
-  quiet
-  said_within "$heard_from" "page tab" && break
-done
-[ "$(tail -n +"$((heard_from + 1))" "$tmp/speech.txt" | grep -c "Page Setup page tab")" -eq 1 ] ||
-  fail "Shift+Tab back to the print dialog's tabs did not say the chosen tab once"
 "$tests/xkeys" type Escape
 kill "$reader"
 wait "$reader" 2>/dev/null || true
