@@ -193,6 +193,14 @@ void CEditObserver::OnCaretMove(const CAccessible& object) {
     return;
   }
   if (IsUpDownEcho()) return;
+  if (selectAllSaid_ && lastCommand_ == HookCommand::kSelectAll) {
+    // Ctrl+A has said the whole text selected; a toolkit that then moves its caret to the start of the selection
+    // it made (GTK) would have it said again.
+    selectAllSaid_ = false;
+    lastCommand_ = HookCommand::kNone;
+    reader_.RefreshSelection(object);
+    return;
+  }
   if (keyChangeSaid_ && lastCommand_ == HookCommand::kNone) {
     // The caret's move told after the change the key made, which has been said: echoing it again would talk
     // over what was deleted ("empty" once Backspace has cleared the field).
@@ -670,8 +678,10 @@ void CEditObserver::SayPart(const CAccessible& object, HookCommand code) {
 
 void CEditObserver::SelectAll(const Request& request) {
   const int length = request.length;
+  selectAllSaid_ = false;
   if (reader_.GetCaret() < length && !(request.start == 0 && reader_.GetSelectionEnd() == length)) return;
   reader_.SetSelecting(/*selecting=*/true);
+  selectAllSaid_ = true;
   CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(TovStringId::kSelected) + u" " + reader_.GetText(),
                                         TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }

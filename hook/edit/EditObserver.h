@@ -117,6 +117,7 @@ class CEditObserver : public CObserver {
   CWideString savedText_;
   bool skipNextCaretEcho_ = false;
   bool keyChangeSaid_ = false;  // the change the last key made to the text has been said
+  bool selectAllSaid_ = false;  // Ctrl+A said the whole text selected as it was pressed
   bool pageKeySeen_ = false;
   bool scrollSeen_ = false;
   bool timerPending_ = false;

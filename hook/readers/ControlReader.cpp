@@ -84,8 +84,12 @@ CWideString CControlReader::Compose() const {
       return o.GetClassName() == u"tooltips_class32" ? CWideString() : o.GetName();
     case ROLE_SYSTEM_CLIENT:
       return CWideString();
-    case ROLE_SYSTEM_MENUPOPUP:
-      return Format(22, o.GetName());
+    case ROLE_SYSTEM_MENUPOPUP: {
+      // A menu that pops up by itself (a context menu) has no item to be named after: it is said as the kind of
+      // menu it is, not as a submenu of nothing.
+      CWideString name = o.GetName();
+      return name.IsEmpty() ? o.GetRoleText() : Format(22, name);
+    }
     case ROLE_SYSTEM_MENUITEM:
       return MenuItem(state);
     case ROLE_SYSTEM_ROW:

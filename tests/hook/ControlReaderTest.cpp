@@ -90,6 +90,7 @@ TEST_F(ControlReaderTest, DescriptionsByRole) {
       {u"Main", ROLE_SYSTEM_WINDOW, 0, u"", u"", u"", u"Main"},
       {u"Area", ROLE_SYSTEM_CLIENT, 0, u"", u"", u"", u""},
       {u"File", ROLE_SYSTEM_MENUPOPUP, 0, u"", u"", u"", F(22, u"File")},
+      {u"", ROLE_SYSTEM_MENUPOPUP, 0, u"", u"", u"", R(ROLE_SYSTEM_MENUPOPUP)},
       {u"Cells", ROLE_SYSTEM_ROW, 0, u"", u"", u"", R(ROLE_SYSTEM_ROW)},
       {u"Home", ROLE_SYSTEM_LINK, 0, u"", u"", u"", u"Home " + R(ROLE_SYSTEM_LINK) + b},
       {u"Home", ROLE_SYSTEM_LINK, STATE_SYSTEM_UNAVAILABLE, u"", u"", u"", F(160, u"Home " + R(ROLE_SYSTEM_LINK) + b)},

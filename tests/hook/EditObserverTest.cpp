@@ -156,6 +156,30 @@ TEST_F(EditObserverTest, KeysSayWhatTheControlWillNotShow) {
   }
 }
 
+// Ctrl+A says the text selected once: at the end of the text as the key is pressed, with nothing more as the
+// toolkit moves its caret to the start of the selection (GTK); elsewhere as the selection is made.
+TEST_F(EditObserverTest, SelectAllIsSaidOnce) {
+  HWND edit = MakeEdit(u"Edit", u"");
+  CEditObserver* observer = Observe(edit);
+  CAccessible client(edit, OBJID_CLIENT);
+  const std::vector<Said> selected{{String(1) + " cat", 28}};
+  const std::vector<Said> none;
+  const std::vector<Said> selectedAsMade{{String(1), 28}, {"cat", 28}};
+  for (DWORD caret : {3, 1}) {
+    SetText(edit, u"cat", caret);
+    observer->GetEditReader().RefreshText(client);
+    observer->GetEditReader().RefreshSelection(client);
+    observer->GetEditReader().SetSelecting(false);
+    Spoken();
+    CDllInstance::The().RecordKey('A', edit);
+    observer->OnRequest(client, 74, 0);
+    EXPECT_EQ(Spoken(), caret == 3 ? selected : none) << "caret " << caret;
+    Select(edit, 0, 3);
+    observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+    EXPECT_EQ(Spoken(), caret == 3 ? none : selectedAsMade) << "caret " << caret;
+  }
+}
+
 TEST_F(EditObserverTest, PageKeysWaitForTheLibrarysOwnTimer) {
   HWND edit = MakeEdit(u"Edit", u"");
   CEditObserver* observer = Observe(edit);

@@ -5,7 +5,7 @@
 # a GTK editor, Shift+Right says the selection it makes with the character selected, and a letter typed over the
 # selection says the letter alone; in its print dialog
 # (Ctrl+P), Up and Down on a combo box that has no name (its paper sizes) say each size they come to, and its list
-# closed with Escape does not read the dialog again.
+# closed with Escape does not read the dialog again; Shift+Tab back to its tabs says the chosen one once.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -67,6 +67,14 @@ wait_for 10 said_since "$heard_from" "x" || fail "a letter typed over the select
 quiet
 ! said_since "$heard_from" "empty" || fail "a letter typed over the selected text said 'empty' first"
 keys_say ctrl+p "Print General page tab" "the print dialog was not read with its first tab" 30
+# Tab into its printers and Shift+Tab back to its tabs says the chosen tab once (GTK tells the focus of their
+# list, then of the tab).
+keys_say Tab "selected" "Tab from the print dialog's tabs did not reach its printers"
+quiet
+keys_say shift+Tab "General page tab" "Shift+Tab back to the print dialog's tabs did not say the chosen tab"
+quiet
+[ "$(tail -n +"$((heard_from + 1))" "$tmp/speech.txt" | grep -c "General page tab")" -eq 1 ] ||
+  fail "Shift+Tab back to the print dialog's tabs said the chosen tab more than once"
 keys_say Right "Page Setup page tab" "Right on the print dialog's tabs did not say the next"
 # Tab goes on to the paper sizes (how many controls stand before them depends on the printers known).
 for _ in $(seq 1 10); do

@@ -2,7 +2,8 @@
 # GTK's controls as a person meets them in GTK's own gallery of them (gtk3-widget-factory), in a fresh home, a
 # private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
 # into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
-# menu item is read with its shortcut, and Ctrl+A in its text says the text selected once.
+# menu item is read with its shortcut, its text's context menu as one, opened once or again, and Ctrl+A in its
+# text says the text selected once.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -35,8 +36,17 @@ heard_from=$(said_lines)
 pids+=($!)
 wait_for 30 said_within "$heard_from" "Untitled 1 - Mousepad edit blank" || fail "the GTK editor was not read"
 quiet
-# Ctrl+A says the whole text selected, and not once more that it is selected after it (GTK tells the caret's move
-# to the text's start before it tells the selection).
+# The context menu of its text (the Menu key): a menu that pops up by itself is said as one, not as a submenu of
+# nothing; Down says its first item; Escape the text it goes back to.
+keys_say Menu "popup menu" "the Menu key in the GTK editor did not say its context menu"
+! said_since "$heard_from" "submenu" || fail "the GTK editor's context menu was said as a submenu"
+quiet
+keys_say Down "Paste" "Down in the GTK editor's context menu did not say its first item"
+quiet
+keys_say Escape "edit blank" "the GTK editor's text was not read back from its context menu"
+quiet
+# Ctrl+A says the whole text selected once, and not once more that it is selected after it (GTK tells the caret's
+# move to the text's start before it tells the selection).
 "$tests/xkeys" type h e l l o space x
 wait_for 10 said_within "$heard_from" "x" || fail "the letters typed in the GTK editor were not said"
 quiet
@@ -45,6 +55,13 @@ heard_from=$(said_lines)
 wait_for 10 said_within "$heard_from" "selected hello x" || fail "Ctrl+A in the GTK editor did not say the text selected"
 quiet
 ! said_since "$heard_from" "selected" || fail "Ctrl+A in the GTK editor said 'selected' once more after the text"
+! said_since "$heard_from" "hello x" || fail "Ctrl+A in the GTK editor said the text once more after 'selected hello x'"
+# The context menu opened again, in a window of its own again, is read as the first time: its first item, which
+# now takes the focus at once.
+keys_say Menu "Undo" "the GTK editor's context menu, opened again, did not say its first item"
+quiet
+keys_say Escape "edit hello x" "the GTK editor's text was not read back from its context menu opened again"
+quiet
 heard_from=$(said_lines)
 "$tests/xkeys" type F10
 wait_for 10 said_since "$heard_from" "File submenu" || fail "F10 in the GTK editor did not say its File menu"

@@ -229,6 +229,7 @@ void AtspiBridge::RemoveTop(AtspiAccessible* top) {
   if (it == mirrors_.end()) return;
   Mirror m = it->second;
   mirrors_.erase(it);
+  if (openMenu_ == top) openMenu_ = nullptr;
   if (m.showLater) g_source_remove(m.showLater);
   DestroyWindow(m.hwnd);
   for (AtspiAccessible** held : {&m.text, &m.held, &m.listed, &m.focus}) Forget(*held);
@@ -270,6 +271,13 @@ gboolean AtspiBridge::ShowLater(gpointer top) {
 AtspiBridge::Mirror* AtspiBridge::MirrorOrAdd(AtspiAccessible* object) {
   if (Mirror* m = MirrorOf(object)) return m;
   AtspiAccessible* top = TopOf(object, application_);
+  if ((!top || !HasState(top, ATSPI_STATE_SHOWING)) && openMenu_ && IsMenuPart(RoleOf(object))) {
+    // GTK tells the items of a context menu shown again as the items of the menu it was shown in before, gone
+    // since: an item of no window that takes the focus while a menu's window is open is in that window.
+    if (top) g_object_unref(top);
+    auto open = mirrors_.find(openMenu_);
+    return open == mirrors_.end() ? nullptr : &open->second;
+  }
   if (!top) return nullptr;
   Mirror* m = HasState(top, ATSPI_STATE_SHOWING) ? AddTop(top, /*waitForFocus=*/true) : nullptr;
   g_object_unref(top);
@@ -484,6 +492,12 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // when the menu closes.
     if (IsMenuWindow(e.source)) {
       menuOpenedFrom_ = GetForegroundWindow();
+      openMenu_ = m->top;
+      // The focus has moved into the menu: when it comes back to the window's control as the menu closes, the
+      // control is read again, and takes the keys again.
+      for (auto& [top, opener] : mirrors_) {
+        if (opener.hwnd == menuOpenedFrom_) opener.deactivatedAt = 0;
+      }
       return;
     }
     const bool fromMenu = menuOpenedFrom_ == m->hwnd && GetForegroundWindow() == m->hwnd;
@@ -536,6 +550,14 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
         (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt));
     m->deactivatedAt = 0;
     m->focusHeld = true;
+    // GTK tells the focus of a tab list, then of its chosen tab, as which the list has been read.
+    const bool tabOfList = !unmoved && m->focus && m->held == e.source && m->focusTarget == e.source &&
+                           RoleOf(m->focus) == ATSPI_ROLE_PAGE_TAB_LIST;
+    if (tabOfList) {
+      g_object_unref(m->focus);
+      m->focus = static_cast<AtspiAccessible*>(g_object_ref(e.source));
+      return;
+    }
     if (!unmoved) Focus(*m, e.source);
     return;
   }

@@ -256,6 +256,7 @@ class AtspiBridge {
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
   guint emptied_ = 0;                        // the source of TellEmptied
   HWND menuOpenedFrom_ = nullptr;            // the window in front when a menu's window was activated
+  AtspiAccessible* openMenu_ = nullptr;      // the menu's window activated last, while it is mirrored
   guint caretCheck_ = 0;                     // the source of TellUntoldCaret
   guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
   guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion

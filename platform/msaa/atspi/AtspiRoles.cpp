@@ -134,4 +134,10 @@ bool IsDialogRole(AtspiRole role) {
          role == ATSPI_ROLE_FONT_CHOOSER || role == ATSPI_ROLE_COLOR_CHOOSER;
 }
 
+bool IsMenuPart(AtspiRole role) {
+  return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU || role == ATSPI_ROLE_MENU_ITEM ||
+         role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM ||
+         role == ATSPI_ROLE_TEAROFF_MENU_ITEM;
+}
+
 }  // namespace zelora::msaa::atspi

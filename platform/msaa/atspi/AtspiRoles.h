@@ -17,5 +17,7 @@ bool HoldsItems(AtspiRole role);
 bool IsTextRole(AtspiRole role);
 // Roles of top-levels that are dialogs: message boxes (alerts) and the choosers among them.
 bool IsDialogRole(AtspiRole role);
+// A menu or one of its items.
+bool IsMenuPart(AtspiRole role);
 
 }  // namespace zelora::msaa::atspi
