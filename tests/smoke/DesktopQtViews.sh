@@ -33,9 +33,9 @@ views_done() {
 # A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
 views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
 hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
-# A list of check items, one of them checked: its items are read as check boxes, Space says the item's new state,
-# which Qt does not tell.
-hears Tab "Cheese check box not checked" "a Qt list of check items was not read with its item's state"
+# A list of check items, one of them checked: named as the focus comes in, its items are read as check boxes,
+# Space says the item's new state, which Qt does not tell.
+hears Tab "Toppings Cheese check box not checked" "a Qt list of check items was not read with its name and its item's state"
 hears space "Cheese check box checked" "Space on a Qt list's check item did not say it was checked"
 hears Down "Olives check box checked" "Down in a Qt list of check items did not say the item's state"
 hears space "Olives check box not checked" "Space on a Qt list's checked item did not say it was unchecked"
