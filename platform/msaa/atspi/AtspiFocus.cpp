@@ -65,6 +65,15 @@ AtspiAccessible* FieldOfCombo(AtspiAccessible* object) {
   return field;
 }
 
+// Whether a text is the field of a combo box.
+bool IsComboField(AtspiAccessible* text) {
+  AtspiAccessible* parent = atspi_accessible_get_parent(text, nullptr);
+  if (!parent) return false;
+  const bool combo = RoleOf(parent) == ATSPI_ROLE_COMBO_BOX;
+  g_object_unref(parent);
+  return combo;
+}
+
 bool IsItemList(AtspiAccessible* a) {
   const AtspiRole role = RoleOf(a);
   return role == ATSPI_ROLE_LIST || role == ATSPI_ROLE_LIST_BOX;
@@ -187,7 +196,10 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
 
 void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
   // The hook library looks for a field's arrows once for its window: a spin button gets an edit of its own.
-  const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON;
+  // So does the field of a combo box one types into: Up and Down put the next item's whole text in place of its
+  // own, as a spin button's arrows do its number, to be said once when the program has told all of the change
+  // (Qt tells of the key before it changes the text).
+  const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON || IsComboField(object);
   if (m.edit && spin != m.editForSpin) {
     DestroyWindow(m.edit);
     m.edit = nullptr;

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The desktop reader on a Qt 6 program's value controls, as a person uses them, in a fresh home, a private X server
+# and session bus, under a window manager: the field of a combo box one types into says the item Up and Down bring
+# into it once. Skipped (exit 77) without xvfb-run or dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/smoke/DesktopSession.sh "$@"
+
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps installs it)"
+start_desktop
+quiet
+
+keys_pace=1  # Qt holds each key until the accessibility registry answers: keys at a person's pace
+# Types the keys $1 and waits for the text $2 to be heard whole, and to be all they made said, or fails saying $3.
+hears_alone() {
+  local from
+  from=$(said_lines)
+  hears "$1" "$2" "$3"
+  quiet
+  [ "$(tail -n +"$((from + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
+    grep -v '^$')" = "$2" ] || fail "$3 (more was said)"
+}
+
+from=$(said_lines)
+"$tests/qtviews" values >"$tmp/views.txt" 2>&1 &
+views=$!
+pids+=("$views")
+wait_for 30 heard_since "$from" "Qt views Colour combo box Red" || fail "the Qt program's values tab was not read"
+quiet
+
+# Qt tells of Down before it changes the field, then of the text put in its place, then of the box's new name.
+hears Tab "Town edit Oslo" "Tab did not reach the Qt combo box one types into"
+hears_alone Down "Rome" "Down in a Qt combo box's field did not say the item it came to once"
+hears_alone Up "Oslo" "Up in a Qt combo box's field did not say the item it came to once"
+
+kill "$views" || fail "the Qt program ended before its time"
+wait "$views" 2>/dev/null || true
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+echo "desktop Qt values: a combo box's field says the item it comes to once"
