@@ -78,6 +78,13 @@ hears Escape "Qt views Colour... push button" "Escape on the Qt colour dialog di
 hears Tab "Font... push button" "Tab did not reach the Qt program's font button"
 hears space "Select Font Font list" "the Qt font dialog was not read with its title and its focused list by its label"
 hears Tab "Font style Normal selected" "the Qt font dialog's list of styles was not read by its label"
+# The list of sizes, which no label says it labels, by the label above it.
+size_read() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qxE 'Size [0-9]+ selected *'
+}
+from=$(said_lines)
+"$tests/xkeys" type Tab || fail "Tab could not be typed"
+wait_for 10 size_read "$from" || fail "the Qt font dialog's list of sizes was not read by the label above it"
 hears Escape "Qt views Font... push button" "Escape on the Qt font dialog did not go back to its button"
 views_done
 

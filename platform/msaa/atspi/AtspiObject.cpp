@@ -2,6 +2,7 @@
 #include "AtspiObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
@@ -57,9 +58,37 @@ std::u16string LabelOf(AtspiAccessible* a) {
 
 namespace {
 
-// The names of the labels beside `a` (children of its parent) whose label-for relation names it, joined by blanks.
-// Qt tells a label's buddy on the label's side alone for its item views, which have no labelled-by relation: the
-// lists of its font dialog, each shown under its label.
+// The name of the label nearest above `a` among the children of `parent`, in the column `a` stands in (the label
+// spans the point a quarter of the way across `a`), or empty: as a control no label names is named by the label
+// above it. The font dialog's list of sizes stands under the field of sizes, which its label names.
+std::u16string LabelAboveOf(AtspiAccessible* parent, AtspiAccessible* a) {
+  const RECT at = ExtentsOf(a);
+  if (at.right <= at.left) return {};
+  const LONG x = at.left + (at.right - at.left) / 4;
+  std::u16string label;
+  std::optional<LONG> nearest;
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(parent, nullptr), kLabelSiblings);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, nullptr);
+    if (!child) continue;
+    if (child != a && RoleOf(child) == ATSPI_ROLE_LABEL) {
+      const RECT r = ExtentsOf(child);
+      if (r.right > r.left && r.bottom <= at.top && r.left <= x && x < r.right && (!nearest || r.bottom > *nearest)) {
+        std::u16string name = NameOf(child);
+        if (!name.empty()) {
+          nearest = r.bottom;
+          label = std::move(name);
+        }
+      }
+    }
+    g_object_unref(child);
+  }
+  return label;
+}
+
+// The names of the labels beside `a` (children of its parent) whose label-for relation names it, joined by blanks;
+// else the label above it (LabelAboveOf). Qt tells a label's buddy on the label's side alone for its item views,
+// which have no labelled-by relation: the lists of its font dialog, each shown under its label.
 std::u16string LabelBesideOf(AtspiAccessible* a) {
   std::u16string label;
   AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
@@ -88,6 +117,7 @@ std::u16string LabelBesideOf(AtspiAccessible* a) {
     if (labels) AppendWord(&label, NameOf(child));
     g_object_unref(child);
   }
+  if (label.empty()) label = LabelAboveOf(parent, a);
   g_object_unref(parent);
   return label;
 }
