@@ -85,6 +85,9 @@ size_read() {
 from=$(said_lines)
 "$tests/xkeys" type Tab || fail "Tab could not be typed"
 wait_for 10 size_read "$from" || fail "the Qt font dialog's list of sizes was not read by the label above it"
+# Check boxes in a group, which Qt says labels them: each by its own name, the group's once as the focus comes in.
+hears Tab "Effects Strikeout check box not checked" "a Qt check box in a group was not read by its name in its group"
+hears Tab "Underline check box not checked" "a Qt check box in a group was not read by its own name"
 hears Escape "Qt views Font... push button" "Escape on the Qt font dialog did not go back to its button"
 views_done
 

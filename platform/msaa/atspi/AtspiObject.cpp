@@ -38,6 +38,8 @@ std::u16string NameOf(AtspiAccessible* a) { return Wide(atspi_accessible_get_nam
 std::u16string LabelOf(AtspiAccessible* a) {
   std::u16string label;
   GArray* relations = atspi_accessible_get_relation_set(a, nullptr);
+  AtspiAccessible* parent = nullptr;
+  bool parentAsked = false;
   for (guint i = 0; relations && i < relations->len; ++i) {
     AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
     if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY) {
@@ -45,7 +47,13 @@ std::u16string LabelOf(AtspiAccessible* a) {
       for (gint t = 0; t < n; ++t) {
         AtspiAccessible* target = atspi_relation_get_target(relation, t);
         if (!target) continue;
-        const std::u16string name = target == a ? std::u16string() : NameOf(target);
+        if (!parentAsked) {
+          parent = atspi_accessible_get_parent(a, nullptr);
+          parentAsked = true;
+        }
+        // Qt says a group box labels each control in it: the group is read as the group around the control, and
+        // the control by its own name (the font dialog's Strikeout and Underline, both in "Effects").
+        const std::u16string name = target == a || target == parent ? std::u16string() : NameOf(target);
         g_object_unref(target);
         if (!name.empty()) AppendWord(&label, name);
       }
@@ -53,6 +61,7 @@ std::u16string LabelOf(AtspiAccessible* a) {
     g_object_unref(relation);
   }
   if (relations) g_array_free(relations, TRUE);
+  if (parent) g_object_unref(parent);
   return label;
 }
 
