@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
 # session bus, under a window manager: a list taking the focus is named with its chosen item, a table with the row
-# of its current cell, a tab bar with its tab; a list's check items are read as check boxes, checked and
-# unchecked with Space; a tree's rows are read with their columns and levels, Right and Left say a row expanded
-# and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
-# row reached, without the table's name again, be it by Down or by Tab; the colour and font dialogs are read with
-# their titles and focused controls by their labels; in a Qt editor Up and Down read the line they come to.
-# Skipped (exit 77) without xvfb-run or dbus-run-session.
+# of its current cell, a tab bar with its tab; a list's check items are read as check boxes, named with their list
+# as it takes the focus, checked and unchecked with Space; a tree's rows are read with their columns and levels,
+# Right and Left say a row expanded and collapsed; a table's moves along a row read the cell reached with its
+# column's name, its other moves the row reached, without the table's name again, be it by Down or by Tab; the
+# colour and font dialogs are read with their titles and focused controls by their labels (a list no label names
+# by the label above it, a check box in a group by its own name); in a Qt editor Up and Down read the line they come
+# to. Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
