@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's value controls, as a person uses them, in a fresh home, a private X server
 # and session bus, under a window manager: the field of a combo box one types into says the item Up and Down bring
-# into it once; a date field says the part of the date Tab comes to, and the date Up and Down make. Skipped (exit
-# 77) without xvfb-run or dbus-run-session.
+# into it once; a date field says the part of the date Tab comes to, and the date Up and Down make; a calendar says
+# the day a move comes to. Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -51,6 +51,23 @@ hears_digits Down "2024-04-14" "Down on a Qt date field's day did not say the ne
 
 kill "$views" || fail "the Qt program ended before its time"
 wait "$views" 2>/dev/null || true
+quiet
+
+# A calendar: the day chosen as it takes the focus, and each day a move by day or by week comes to, with its day of
+# the week, its month and its year, not the week it lies in.
+from=$(said_lines)
+"$tests/qtviews" calendar >"$tmp/views.txt" 2>&1 &
+views=$!
+pids+=("$views")
+wait_for 30 heard_since "$from" "Qt views Fri 15 March 2024" || fail "a Qt calendar was not read with its chosen day"
+quiet
+hears Right "Sat 16 March 2024" "Right in a Qt calendar did not say the day it came to"
+hears Down "Sat 23 March 2024" "Down in a Qt calendar did not say the day a week on"
+hears "Down Down" "Sat 6 April 2024" "Down into a Qt calendar's next month did not say the day with its month"
+
+kill "$views" || fail "the Qt program ended before its time"
+wait "$views" 2>/dev/null || true
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop Qt values: a combo box's field says the item it comes to once, a date field its parts and new dates"
+echo "desktop Qt values: a combo box's field says the item it comes to once, a date field its parts and new dates," \
+  "a calendar the days it comes to"

@@ -211,6 +211,7 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
   if (role == ATSPI_ROLE_TABLE_CELL) {  // a table's cell read alone is read with its column's name
     if (AtspiAccessible* table = atspi_accessible_get_parent(a, nullptr)) {
       if (RoleOf(table) == ATSPI_ROLE_TABLE && IsRowTable(table)) name = CellReading(table, a);
+      else if (IsDayGrid(table)) name = DayReading(table, a);
       g_object_unref(table);
     }
   }
