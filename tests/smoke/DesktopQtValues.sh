@@ -21,7 +21,8 @@ hears_alone() {
   [ "$(tail -n +"$((from + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
     grep -v '^$')" = "$2" ] || fail "$3 (more was said)"
 }
-# The same for a text that begins with a digit, which the transcript runs into the voice's last command (`vs55).
+# Types the keys $1 and waits for the text $2 to be heard whole, or fails saying $3: a text that begins with a digit,
+# which the transcript runs into the voice's last command (`vs55), is told from it by the whole line's pattern.
 heard_digits() { tail -n +"$(($1 + 1))" "$tmp/speech.txt" | grep -qxE "heard: (\`[a-z]+[0-9]*)*$2 *"; }
 hears_digits() {
   local from

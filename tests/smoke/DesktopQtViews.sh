@@ -36,7 +36,8 @@ views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with it
 hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
 # A list of check items, one of them checked: named as the focus comes in, its items are read as check boxes,
 # Space says the item's new state, which Qt does not tell.
-hears Tab "Toppings Cheese check box not checked" "a Qt list of check items was not read with its name and its item's state"
+hears Tab "Toppings Cheese check box not checked" \
+  "a Qt list of check items was not read with its name and its item's state"
 hears space "Cheese check box checked" "Space on a Qt list's check item did not say it was checked"
 hears Down "Olives check box checked" "Down in a Qt list of check items did not say the item's state"
 hears space "Olives check box not checked" "Space on a Qt list's checked item did not say it was unchecked"
@@ -81,7 +82,8 @@ hears space "Select Font Font list" "the Qt font dialog was not read with its ti
 hears Tab "Font style Normal selected" "the Qt font dialog's list of styles was not read by its label"
 # The list of sizes, which no label says it labels, by the label above it.
 size_read() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qxE 'Size [0-9]+ selected *'
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' |
+    grep -qxE 'Size [0-9]+ selected *'
 }
 from=$(said_lines)
 "$tests/xkeys" type Tab || fail "Tab could not be typed"
