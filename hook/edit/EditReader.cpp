@@ -218,13 +218,15 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
     return;
   }
   if (start_ != end_) {
-    if (!selecting_) {
+    const bool fresh = !selecting_;
+    if (fresh) {
       selecting_ = true;
       SpeakStringId(TovStringId::kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
-      SpeakSelectionChange(code, /*interrupt=*/false, /*notify=*/false, nullptr);
-    } else {
-      SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/false, nullptr);
     }
+    // A key that does not select leaving a selection (the program selected the part Tab took the caret to: a date
+    // field's month) has what is selected said.
+    if (!SpeakSelectionChange(code, /*interrupt=*/!fresh, /*notify=*/false, nullptr))
+      SpeakPiece(Piece(start_, end_ - start_), /*interrupt=*/!fresh, /*notify=*/false, nullptr);
     return;
   }
   if (selecting_) {

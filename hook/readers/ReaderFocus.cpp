@@ -57,7 +57,10 @@ void CReader::OnFocus(const CAccessible& object) {
   CReader* reader = observer->GetReader();
   if (reader && reader->IsRecentForeground()) text = TitleLine(CAccessible(top));
   if (GetWindowClassName(top) == u"#32770") text += GetControlContext(object);
-  if (object.GetRole() == ROLE_SYSTEM_LISTITEM) text += GetListPrefix(object);
+  const long role = object.GetRole();
+  // A list's item that the user checks is read as a check box, and is named with its list as an item is.
+  if (role == ROLE_SYSTEM_LISTITEM || (role == ROLE_SYSTEM_CHECKBUTTON && object.GetChildId() != CHILDID_SELF))
+    text += GetListPrefix(object);
   if (process.IsExplorerProcess()) text += GetTaskbarPrefix(object);
   text += Describe(object);
   Speak(text);

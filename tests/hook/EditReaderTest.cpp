@@ -146,6 +146,16 @@ TEST_F(EditReaderTest, SelectionsAreSpokenAsTheyGrowAndWhenUndone) {
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"dog", 28}}));
 }
 
+// Tab from part to part of a date field, which selects the part it comes to: what is selected is said.
+TEST_F(EditReaderTest, ASelectionLeftByAKeyThatDoesNotSelectIsSaid) {
+  HWND edit = MakeEdit(u"Edit", u"");
+  CEditReader reader;
+  const int tab = static_cast<int>(HookCommand::kTab);
+  EXPECT_EQ(Key(edit, reader, u"2024-03-15", 4, u"2024-03-15", 5, 7, tab),
+            (std::vector<Said>{{String(1), 28}, {"03", 28}}));
+  EXPECT_EQ(Key(edit, reader, u"2024-03-15", 7, u"2024-03-15", 8, 10, tab), (std::vector<Said>{{"15", 28}}));
+}
+
 // A combo box's field showing the item Up or Down came to: the new text whole, selected or not, and neither its
 // last letter nor "selected"; a letter typed in place of the whole text is still said as typed.
 TEST_F(EditReaderTest, ATextPutInPlaceOfTheWholeTextIsSaidWhole) {

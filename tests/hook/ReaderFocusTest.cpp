@@ -28,11 +28,12 @@ void SetCheck(HWND hwnd, bool checked) {
 }
 
 // A list with simple elements: child 0 is the list (role 33) named "Languages", children 1 to 3 its items,
-// focused; its parent may be given (to stand inside a combo box).
+// focused, of role `itemRole`; its parent may be given (to stand inside a combo box).
 class ListObject : public zelora::msaa::AccessibleBase {
  public:
   explicit ListObject(HWND hwnd) : AccessibleBase(hwnd) {}
   zelora::com::ComPtr<IAccessible> parent;
+  LONG itemRole = ROLE_SYSTEM_LISTITEM;
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
     static const char16_t* const names[] = {u"Languages", u"English", u"French", u"German"};
@@ -45,7 +46,7 @@ class ListObject : public zelora::msaa::AccessibleBase {
     zelora::msaa::ReadChild(child, &id);
     VariantInit(out);
     out->vt = VT_I4;
-    out->lVal = id ? ROLE_SYSTEM_LISTITEM : ROLE_SYSTEM_LIST;
+    out->lVal = id ? itemRole : ROLE_SYSTEM_LIST;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
@@ -163,24 +164,29 @@ TEST_F(ReaderFocusTest, APropertyPageIsNamedInItsFirstSecondAndAHalf) {
   }
 }
 
+// Its items may be check boxes, the user checking them (read as such): the list is named all the same.
 TEST_F(ReaderFocusTest, AListIsNamedWhenTheFocusEntersItOrFindsTheSameItemAgain) {
   HWND top = Top(u"Static", u"Panel", WS_POPUP, RECT{0, 0, 200, 200});
   HWND box = Child(top, u"Static", u"", 0, RECT{10, 10, 100, 100});
   HWND other = Child(top, u"Button", u"Other", BS_PUSHBUTTON, RECT{10, 110, 100, 130});
   reader_ = &Observe(top);
-  auto list = zelora::com::Make<ListObject>(box);
-  auto item = [&](LONG id) { return CAccessible(list.Get(), id); };
-  struct Step {
-    LONG child;
-    bool named;
-  } steps[] = {{1, true}, {2, false}, {2, true}, {3, false}};
-  for (const Step& s : steps) {
-    reader_->OnEvent(item(s.child), kFocus);
-    EXPECT_EQ(Heard(), (Said{(s.named ? "Languages " : "") + Describe(item(s.child)), 28})) << s.child;
+  for (LONG role : {ROLE_SYSTEM_LISTITEM, ROLE_SYSTEM_CHECKBUTTON}) {
+    auto list = zelora::com::Make<ListObject>(box);
+    list->itemRole = role;
+    auto item = [&](LONG id) { return CAccessible(list.Get(), id); };
+    Focus(other);
+    struct Step {
+      LONG child;
+      bool named;
+    } steps[] = {{1, true}, {2, false}, {2, true}, {3, false}};
+    for (const Step& s : steps) {
+      reader_->OnEvent(item(s.child), kFocus);
+      EXPECT_EQ(Heard(), (Said{(s.named ? "Languages " : "") + Describe(item(s.child)), 28})) << role << s.child;
+    }
+    Focus(other);
+    reader_->OnEvent(item(3), kFocus);
+    EXPECT_EQ(Heard(), (Said{"Languages " + Describe(item(3)), 28})) << role;
   }
-  Focus(other);
-  reader_->OnEvent(item(3), kFocus);
-  EXPECT_EQ(Heard(), (Said{"Languages " + Describe(item(3)), 28}));
 }
 
 TEST_F(ReaderFocusTest, TheTaskBarIsNamedWhenTheFocusEntersIt) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The desktop reader on a Qt 6 program's item views, as a person uses it, in a fresh home, a private X server and
 # session bus, under a window manager: a list taking the focus is named with its chosen item, a table with the row
-# of its current cell, a tab bar with its tab; a list's check items are read as check boxes, checked and
-# unchecked with Space; a tree's rows are read with their columns and levels, Right and Left say a row expanded
-# and collapsed; a table's moves along a row read the cell reached with its column's name, its other moves the
-# row reached, without the table's name again, be it by Down or by Tab; the colour and font dialogs are read with
-# their titles and focused controls by their labels; in a Qt editor Up and Down read the line they come to.
-# Skipped (exit 77) without xvfb-run or dbus-run-session.
+# of its current cell, a tab bar with its tab; a list's check items are read as check boxes, named with their list
+# as it takes the focus, checked and unchecked with Space; a tree's rows are read with their columns and levels,
+# Right and Left say a row expanded and collapsed; a table's moves along a row read the cell reached with its
+# column's name, its other moves the row reached, without the table's name again, be it by Down or by Tab; the
+# colour and font dialogs are read with their titles and focused controls by their labels (a list no label names
+# by the label above it, a check box in a group by its own name); in a Qt editor Up and Down read the line they come
+# to. Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -33,9 +34,10 @@ views_done() {
 # A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
 views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
 hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
-# A list of check items, one of them checked: its items are read as check boxes, Space says the item's new state,
-# which Qt does not tell.
-hears Tab "Cheese check box not checked" "a Qt list of check items was not read with its item's state"
+# A list of check items, one of them checked: named as the focus comes in, its items are read as check boxes,
+# Space says the item's new state, which Qt does not tell.
+hears Tab "Toppings Cheese check box not checked" \
+  "a Qt list of check items was not read with its name and its item's state"
 hears space "Cheese check box checked" "Space on a Qt list's check item did not say it was checked"
 hears Down "Olives check box checked" "Down in a Qt list of check items did not say the item's state"
 hears space "Olives check box not checked" "Space on a Qt list's checked item did not say it was unchecked"
@@ -78,6 +80,17 @@ hears Escape "Qt views Colour... push button" "Escape on the Qt colour dialog di
 hears Tab "Font... push button" "Tab did not reach the Qt program's font button"
 hears space "Select Font Font list" "the Qt font dialog was not read with its title and its focused list by its label"
 hears Tab "Font style Normal selected" "the Qt font dialog's list of styles was not read by its label"
+# The list of sizes, which no label says it labels, by the label above it.
+size_read() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' |
+    grep -qxE 'Size [0-9]+ selected *'
+}
+from=$(said_lines)
+"$tests/xkeys" type Tab || fail "Tab could not be typed"
+wait_for 10 size_read "$from" || fail "the Qt font dialog's list of sizes was not read by the label above it"
+# Check boxes in a group, which Qt says labels them: each by its own name, the group's once as the focus comes in.
+hears Tab "Effects Strikeout check box not checked" "a Qt check box in a group was not read by its name in its group"
+hears Tab "Underline check box not checked" "a Qt check box in a group was not read by its own name"
 hears Escape "Qt views Font... push button" "Escape on the Qt font dialog did not go back to its button"
 views_done
 

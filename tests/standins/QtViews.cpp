@@ -1,18 +1,21 @@
-// qtviews: a Qt program that knows nothing of the window layer, its item views, value controls and standard
-// dialogs as a person meets them. The window "Qt views" holds tabs: "Lists" (a list of fruits, several of which
-// may be chosen, and a list of toppings, Cheese, Olives and Onions, each checked or not, Olives alone at first),
-// "Tree" (a tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns Name and
-// Size), "Values" (a combo box, an editable one, a spin box, a decimal spin box, a slider, each named by its
-// label) and "Dialogs" (one button per standard dialog: Text..., Number..., Item..., Colour..., Font..., File...,
-// Details..., Progress..., Nested...); a menu bar (File: Open, Save, Quit; Edit: Copy), a tool bar and a status bar
-// ("Ready"). The first argument, if any, names the tab shown first (lists, tree, table, values, dialogs); the focus
-// starts in its first control. Each answer of a dialog, each menu item run and each change of a view's current item
-// is printed on a line of its own ("list: Pears", "text: abc", "menu: save"), so that a test sees which keys
-// reached it. Ends on SIGTERM or after 180 seconds.
+// qtviews: a Qt program that knows nothing of the window layer, its item views, value controls and standard dialogs
+// as a person meets them. The window "Qt views" holds tabs: "Lists" (a list of fruits, several of which may be
+// chosen, and a list of toppings, Cheese, Olives and Onions, each checked or not, Olives alone at first), "Tree" (a
+// tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns Name and Size), "Values"
+// (a combo box, an editable one, a spin box, a decimal spin box, a slider, a date field showing 2024-03-15, each
+// named by its label), "Calendar" (a month's calendar on 15 March 2024) and "Dialogs" (one button per standard
+// dialog: Text..., Number..., Item..., Colour..., Font..., File..., Details..., Progress..., Nested...); a menu bar
+// (File: Open, Save, Quit; Edit: Copy), a tool bar and a status bar ("Ready"). The first argument, if any, names
+// the tab shown first (lists, tree, table, values, calendar, dialogs); the focus starts in its first control. Each
+// answer of a dialog, each menu item run and each change of a view's current item is printed on a line of its own
+// ("list: Pears", "text: abc", "menu: save"), so that a test sees which keys reached it. Ends on SIGTERM or after
+// 180 seconds.
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -124,13 +127,25 @@ QWidget* ValuesTab() {
   form->addRow("Town", town);
   form->addRow("Count", count);
   form->addRow("Price", price);
+  auto* date = new QDateEdit(QDate(2024, 3, 15));
+  date->setDisplayFormat("yyyy-MM-dd");
   form->addRow("Volume", volume);
+  form->addRow("Date", date);
   QObject::connect(colour, &QComboBox::currentTextChanged, [](const QString& text) { Print("colour", text); });
   QObject::connect(town, &QComboBox::currentTextChanged, [](const QString& text) { Print("town", text); });
   QObject::connect(count, &QSpinBox::textChanged, [](const QString& text) { Print("count", text); });
   QObject::connect(price, &QDoubleSpinBox::textChanged, [](const QString& text) { Print("price", text); });
   QObject::connect(volume, &QSlider::valueChanged, [](int value) { Print("volume", QString::number(value)); });
+  QObject::connect(date, &QDateEdit::dateChanged, [](QDate value) { Print("date", value.toString(Qt::ISODate)); });
   return page;
+}
+
+QWidget* CalendarTab() {
+  auto* calendar = new QCalendarWidget;
+  calendar->setSelectedDate(QDate(2024, 3, 15));
+  QObject::connect(calendar, &QCalendarWidget::selectionChanged,
+                   [calendar] { Print("calendar", calendar->selectedDate().toString(Qt::ISODate)); });
+  return calendar;
 }
 
 QWidget* DialogsTab(QWidget* window) {
@@ -218,9 +233,10 @@ int main(int argc, char** argv) {
   tabs->addTab(TreeTab(), "Tree");
   tabs->addTab(TableTab(), "Table");
   tabs->addTab(ValuesTab(), "Values");
+  tabs->addTab(CalendarTab(), "Calendar");
   tabs->addTab(DialogsTab(&window), "Dialogs");
   window.setCentralWidget(tabs);
-  const QStringList names{"lists", "tree", "table", "values", "dialogs"};
+  const QStringList names{"lists", "tree", "table", "values", "calendar", "dialogs"};
   tabs->setCurrentIndex(std::max<int>(0, static_cast<int>(names.indexOf(first))));
   window.resize(600, 400);
   window.show();

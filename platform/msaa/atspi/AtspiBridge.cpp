@@ -578,8 +578,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:property-change:accessible-name") {
     if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) SetWindowTextW(m->hwnd, NameOf(e.source).c_str());
-    // A combo box that has no name of its own is named by its current item: its value has changed.
+    // A combo box that has no name of its own is named by its current item: its value has changed, unless the
+    // focus is in its field, whose own change tells it.
     const bool combo = RoleOf(e.source) == ATSPI_ROLE_COMBO_BOX;
+    if (combo && HoldsFieldOf(e.source)) return;
     Notify(combo ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_NAMECHANGE, e.source);
     return;
   }
@@ -642,6 +644,16 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       if (!selectionCheck_) selectionCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldSelection, this);
     }
   }
+}
+
+bool AtspiBridge::HoldsFieldOf(AtspiAccessible* combo) {
+  for (auto& [top, m] : mirrors_) {
+    if (!m.text || m.text != m.focusTarget) continue;
+    AtspiAccessible* parent = atspi_accessible_get_parent(m.text, nullptr);
+    if (parent) g_object_unref(parent);
+    if (parent == combo) return true;
+  }
+  return false;
 }
 
 bool AtspiBridge::IsMenuWindow(AtspiAccessible* top) {

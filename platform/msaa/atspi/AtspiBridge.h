@@ -109,7 +109,7 @@ class AtspiBridge {
     com::ComPtr<IAccessible> client;
     HWND edit = nullptr;
     AtspiAccessible* text = nullptr;  // the focused text the edit stands for, referenced
-    bool editForSpin = false;         // the edit stands for a spin button, with `upDown` at its right
+    bool editForSpin = false;  // the edit stands for a spin button (or a combo box's field), `upDown` at its right
     HWND upDown = nullptr;
     HWND holder = nullptr;            // the window of the focused control that is neither a text nor a list
     AtspiAccessible* held = nullptr;  // the control it stands for, referenced
@@ -172,6 +172,8 @@ class AtspiBridge {
   // program tells of its activation and focus when the next window may have the focus already: what it tells
   // then is over, and is not read.
   bool FocusElsewhere();
+  // Whether the focus is in the field of the combo box (a text held as the focused text).
+  bool HoldsFieldOf(AtspiAccessible* combo);
   // Whether a top-level is the window of a menu alone (GTK's lists of combo boxes and its context menus).
   static bool IsMenuWindow(AtspiAccessible* top);
   void FocusGone(Mirror& m);

@@ -65,6 +65,15 @@ AtspiAccessible* FieldOfCombo(AtspiAccessible* object) {
   return field;
 }
 
+// Whether a text is the field of a combo box.
+bool IsComboField(AtspiAccessible* text) {
+  AtspiAccessible* parent = atspi_accessible_get_parent(text, nullptr);
+  if (!parent) return false;
+  const bool combo = RoleOf(parent) == ATSPI_ROLE_COMBO_BOX;
+  g_object_unref(parent);
+  return combo;
+}
+
 bool IsItemList(AtspiAccessible* a) {
   const AtspiRole role = RoleOf(a);
   return role == ATSPI_ROLE_LIST || role == ATSPI_ROLE_LIST_BOX;
@@ -103,6 +112,39 @@ AtspiAccessible* ChosenTab(AtspiAccessible* bar) {
     g_object_unref(tab);
   }
   return nullptr;
+}
+
+// The chosen day of a calendar's grid of days, or of the calendar holding it (a new reference), or null: Qt tells
+// the focus of the grid or of the calendar, not of the day, as the calendar takes the focus. A month's grid holds
+// some eighty cells and headers; the calendar, its bar and its grid.
+constexpr int kMaxDayGridParts = 128;
+constexpr int kCalendarParts = 2;
+AtspiAccessible* ChosenDay(AtspiAccessible* object) {
+  if (RoleOf(object) != ATSPI_ROLE_TABLE) return nullptr;
+  AtspiAccessible* grid = nullptr;
+  if (IsDayGrid(object)) {
+    grid = Ref(object);
+  } else if (atspi_accessible_get_child_count(object, nullptr) == kCalendarParts) {
+    grid = atspi_accessible_get_child_at_index(object, kCalendarParts - 1, nullptr);
+    if (grid && !IsDayGrid(grid)) {
+      g_object_unref(grid);
+      grid = nullptr;
+    }
+  }
+  if (!grid) return nullptr;
+  AtspiAccessible* day = nullptr;
+  const gint parts = std::min<gint>(atspi_accessible_get_child_count(grid, nullptr), kMaxDayGridParts);
+  for (gint i = 0; i < parts; ++i) {
+    AtspiAccessible* cell = atspi_accessible_get_child_at_index(grid, i, nullptr);
+    if (!cell) continue;
+    if (RoleOf(cell) == ATSPI_ROLE_TABLE_CELL && HasState(cell, ATSPI_STATE_SELECTED)) {
+      day = cell;
+      break;
+    }
+    g_object_unref(cell);
+  }
+  g_object_unref(grid);
+  return day;
 }
 
 // Qt tells no row of its trees expanded or collapsed.
@@ -167,6 +209,9 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
     HoldList(m, parent, RowOf(parent, object));
   } else if (IsRowTable(object) || IsItemList(object)) {
     HoldList(m, object, FirstSelected(object));
+  } else if (AtspiAccessible* day = ChosenDay(object)) {
+    HoldControl(m, day);  // read as a move to a day reads it
+    g_object_unref(day);
   } else if (IsTextRole(role)) {
     HoldText(m, object);
   } else if (AtspiAccessible* field = FieldOfCombo(object)) {
@@ -187,7 +232,10 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
 
 void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
   // The hook library looks for a field's arrows once for its window: a spin button gets an edit of its own.
-  const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON;
+  // So does the field of a combo box one types into: Up and Down put the next item's whole text in place of its
+  // own, as a spin button's arrows do its number, to be said once when the program has told all of the change
+  // (Qt tells of the key before it changes the text).
+  const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON || IsComboField(object);
   if (m.edit && spin != m.editForSpin) {
     DestroyWindow(m.edit);
     m.edit = nullptr;

@@ -2,6 +2,7 @@
 #include "AtspiObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
@@ -37,6 +38,8 @@ std::u16string NameOf(AtspiAccessible* a) { return Wide(atspi_accessible_get_nam
 std::u16string LabelOf(AtspiAccessible* a) {
   std::u16string label;
   GArray* relations = atspi_accessible_get_relation_set(a, nullptr);
+  AtspiAccessible* parent = nullptr;
+  bool parentAsked = false;
   for (guint i = 0; relations && i < relations->len; ++i) {
     AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
     if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY) {
@@ -44,7 +47,13 @@ std::u16string LabelOf(AtspiAccessible* a) {
       for (gint t = 0; t < n; ++t) {
         AtspiAccessible* target = atspi_relation_get_target(relation, t);
         if (!target) continue;
-        const std::u16string name = target == a ? std::u16string() : NameOf(target);
+        if (!parentAsked) {
+          parent = atspi_accessible_get_parent(a, nullptr);
+          parentAsked = true;
+        }
+        // Qt says a group box labels each control in it: the group is read as the group around the control, and
+        // the control by its own name (the font dialog's Strikeout and Underline, both in "Effects").
+        const std::u16string name = target == a || target == parent ? std::u16string() : NameOf(target);
         g_object_unref(target);
         if (!name.empty()) AppendWord(&label, name);
       }
@@ -52,14 +61,43 @@ std::u16string LabelOf(AtspiAccessible* a) {
     g_object_unref(relation);
   }
   if (relations) g_array_free(relations, TRUE);
+  if (parent) g_object_unref(parent);
   return label;
 }
 
 namespace {
 
-// The names of the labels beside `a` (children of its parent) whose label-for relation names it, joined by blanks.
-// Qt tells a label's buddy on the label's side alone for its item views, which have no labelled-by relation: the
-// lists of its font dialog, each shown under its label.
+// The name of the label nearest above `a` among the children of `parent`, in the column `a` stands in (the label
+// spans the point a quarter of the way across `a`), or empty: as a control no label names is named by the label
+// above it. The font dialog's list of sizes stands under the field of sizes, which its label names.
+std::u16string LabelAboveOf(AtspiAccessible* parent, AtspiAccessible* a) {
+  const RECT at = ExtentsOf(a);
+  if (at.right <= at.left) return {};
+  const LONG x = at.left + (at.right - at.left) / 4;
+  std::u16string label;
+  std::optional<LONG> nearest;
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(parent, nullptr), kLabelSiblings);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, nullptr);
+    if (!child) continue;
+    if (child != a && RoleOf(child) == ATSPI_ROLE_LABEL) {
+      const RECT r = ExtentsOf(child);
+      if (r.right > r.left && r.bottom <= at.top && r.left <= x && x < r.right && (!nearest || r.bottom > *nearest)) {
+        std::u16string name = NameOf(child);
+        if (!name.empty()) {
+          nearest = r.bottom;
+          label = std::move(name);
+        }
+      }
+    }
+    g_object_unref(child);
+  }
+  return label;
+}
+
+// The names of the labels beside `a` (children of its parent) whose label-for relation names it, joined by blanks;
+// else the label above it (LabelAboveOf). Qt tells a label's buddy on the label's side alone for its item views,
+// which have no labelled-by relation: the lists of its font dialog, each shown under its label.
 std::u16string LabelBesideOf(AtspiAccessible* a) {
   std::u16string label;
   AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
@@ -88,6 +126,7 @@ std::u16string LabelBesideOf(AtspiAccessible* a) {
     if (labels) AppendWord(&label, NameOf(child));
     g_object_unref(child);
   }
+  if (label.empty()) label = LabelAboveOf(parent, a);
   g_object_unref(parent);
   return label;
 }
@@ -172,6 +211,7 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
   if (role == ATSPI_ROLE_TABLE_CELL) {  // a table's cell read alone is read with its column's name
     if (AtspiAccessible* table = atspi_accessible_get_parent(a, nullptr)) {
       if (RoleOf(table) == ATSPI_ROLE_TABLE && IsRowTable(table)) name = CellReading(table, a);
+      else if (IsDayGrid(table)) name = DayReading(table, a);
       g_object_unref(table);
     }
   }

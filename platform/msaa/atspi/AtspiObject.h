@@ -90,7 +90,7 @@ std::u16string ComboTextOf(AtspiAccessible* a);
 // The name an object is read by: its label's, else its own; a combo box's own name only when it is not its
 // current item, which is its value; a list's item that has no name (a row of GTK's list box, which shows
 // labels of its own), the texts of the labels it shows; a list, tree or table that has no name, the labels beside
-// it that say they label it (Qt gives its item views no labelled-by relation).
+// it that say they label it (Qt gives its item views no labelled-by relation), else the label above it.
 std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);

@@ -35,6 +35,8 @@ int Columns(AtspiTable* table) {
 
 // Parts of a cell read for its text (a column that shows an icon and a name is a cell of two parts).
 constexpr int kMaxCellParts = 4;
+// Parts of a calendar's bar looked through for its month and year (arrows, month, year, the year's field).
+constexpr int kMaxBarParts = 8;
 
 bool IsBlankText(const std::u16string& text) {
   return text.find_first_not_of(u" \t\r\n") == std::u16string::npos;
@@ -148,9 +150,19 @@ AtspiAccessible* CheckCell(AtspiTable* table, int row) {
 
 bool IsTreeRole(AtspiRole role) { return role == ATSPI_ROLE_TREE_TABLE || role == ATSPI_ROLE_TREE; }
 
+bool IsDayGrid(AtspiAccessible* a) {
+  if (RoleOf(a) != ATSPI_ROLE_TABLE) return false;
+  AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
+  if (!parent) return false;
+  const bool calendar = RoleOf(parent) == ATSPI_ROLE_TABLE;
+  g_object_unref(parent);
+  return calendar;
+}
+
 bool IsRowTable(AtspiAccessible* a) {
   const AtspiRole role = RoleOf(a);
   if (role != ATSPI_ROLE_TABLE && !IsTreeRole(role)) return false;
+  if (IsDayGrid(a)) return false;
   Table table(a);
   return table.iface != nullptr;
 }
@@ -221,6 +233,31 @@ std::u16string CellReading(AtspiAccessible* a, AtspiAccessible* cell) {
   const int column = ColumnOfCell(a, cell);
   if (!table.iface || column < 0) return NameOf(cell);
   return InColumn(table.iface, column, NameOf(cell));
+}
+
+std::u16string DayReading(AtspiAccessible* grid, AtspiAccessible* cell) {
+  std::u16string reading;
+  Table table(grid);
+  const int column = ColumnOfCell(grid, cell);
+  if (table.iface && column >= 0 && RowOfCell(grid, cell) > 0) reading = CellText(table.iface, 0, column);
+  AppendWord(&reading, NameOf(cell));
+  // The month and year shown, the names of the buttons of the calendar's bar (its arrows have none).
+  AtspiAccessible* calendar = atspi_accessible_get_parent(grid, nullptr);
+  AtspiAccessible* bar = calendar ? atspi_accessible_get_child_at_index(calendar, 0, nullptr) : nullptr;
+  const gint parts =
+      bar && bar != grid ? std::min<gint>(atspi_accessible_get_child_count(bar, nullptr), kMaxBarParts) : 0;
+  for (gint i = 0; i < parts; ++i) {
+    AtspiAccessible* part = atspi_accessible_get_child_at_index(bar, i, nullptr);
+    if (!part) continue;
+    if (RoleOf(part) == ATSPI_ROLE_PUSH_BUTTON && HasState(part, ATSPI_STATE_SHOWING)) {
+      const std::u16string name = NameOf(part);
+      if (!IsBlankText(name)) AppendWord(&reading, name);
+    }
+    g_object_unref(part);
+  }
+  if (bar) g_object_unref(bar);
+  if (calendar) g_object_unref(calendar);
+  return reading;
 }
 
 int FirstSelectedRow(AtspiAccessible* a) {

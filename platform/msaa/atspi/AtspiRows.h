@@ -19,6 +19,12 @@ namespace zelora::msaa::atspi {
 bool IsTreeRole(AtspiRole role);
 // Whether the object is such a table: a table, tree table or tree that answers for its rows.
 bool IsRowTable(AtspiAccessible* a);
+// Whether a table is the grid of days of a calendar (Qt's, a table within the table of the calendar, under its bar
+// of month and year), read day by day rather than by weeks.
+bool IsDayGrid(AtspiAccessible* a);
+// The reading of a day of a calendar's grid: its day of the week (its column's, in the grid's first row), its
+// number, and the month and year the calendar shows ("Sat 16 March 2024").
+std::u16string DayReading(AtspiAccessible* grid, AtspiAccessible* cell);
 // The level of a row of a tree table: 1 for a row at the top, 2 for one below it ...
 int RowLevel(AtspiAccessible* table, int row);
 int RowCount(AtspiAccessible* table);
