@@ -1,6 +1,7 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
 // scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
-// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag and class lists.
+// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag, class lists, and a form's controls
+// by name.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -420,4 +421,25 @@ TEST_F(ScriptTest, ListenersTextHiddenAndClassesChangeThePageAsInABrowser) {
             u"<b>plain</b>added|true,<P id=out hidden=\"\">&lt;b&gt;plain&lt;/b&gt;<I id=it>added</I></P>|false|c|"
             u"true,false");
   EXPECT_TRUE(ElementIn(b.Get(), u"it"));
+}
+
+// A form's controls are members of the form by their names and ids (form.user, form.elements.user), as the
+// validation scripts of everyday forms read them: a submit handler that finds the field empty writes its message
+// and keeps the form from being sent.
+TEST_F(ScriptTest, AFormsControlsAreItsMembersAndItsSubmitHandlerCanHoldItBack) {
+  Open();
+  ASSERT_EQ(Exec(u"document.body.insertAdjacentHTML('beforeEnd', '<form id=f action=second.html onsubmit=\"if "
+                 u"(this.user.value == \\'\\') { document.getElementById(\\'out\\').innerText = \\'Enter a name\\';"
+                 u" return false; }\"><input name=user id=u><input type=radio name=size><input type=radio name=size>"
+                 u"<input type=submit id=go></form>');"
+                 u"var f = document.getElementById('f'); f.user.value = 'x';"
+                 u"alert([f.user.value, f.elements.user.id, f.elements['user'].value, f.size.length, f.length,"
+                 u"       f.elements.length, typeof f.nothing, f.action.length > 0].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"x,u,x,2,4,4,undefined,true");
+
+  ASSERT_EQ(Exec(u"f.user.value = ''; document.getElementById('go').click()"), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"Enter a name");
+  EXPECT_EQ(Title(b.Get()), u"Script");
 }

@@ -564,6 +564,17 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
         impl.PushWrapper(c, document.Get(), d);
         return true;
       }
+      // A form's controls: its elements, their count, and each control as a member by its name or id, as
+      // validation scripts read them (this.user.value).
+      if (auto form = As<IHTMLFormElement>(p)) {
+        if (k == "elements") return PushGetObject(impl, c, p, d, &IHTMLFormElement::get_elements);
+        if (k == "length") return PushGetLong(c, p, &IHTMLFormElement::get_length);
+        ComPtr<IDispatch> controls, control;
+        if (!IsHandlerName(k) && SUCCEEDED(form->get_elements(controls.Out())) && controls)
+          if (auto list = As<IHTMLElementCollection>(controls.Get()))
+            list->item(ComVariant(Utf16(k.data(), k.size())), ComVariant(), control.Out());
+        if (control) return impl.PushWrapper(c, control.Get(), d), true;
+      }
       // Handlers and expandos: the attribute (a handler's text compiled into its function).
       ComVariant v;
       if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(Utf16(k.data(), k.size())), 1, v.Out());
