@@ -1,7 +1,7 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
 // scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
-// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag, class lists, and a form's controls
-// by name.
+// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag, class lists, a form's controls by
+// name, and a list box's value.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -442,4 +442,27 @@ TEST_F(ScriptTest, AFormsControlsAreItsMembersAndItsSubmitHandlerCanHoldItBack) 
   ASSERT_TRUE(Wait(b.Get()));
   EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"Enter a name");
   EXPECT_EQ(Title(b.Get()), u"Script");
+}
+
+// A list box's value is its chosen option's (its text when it has none), as a change handler that fills another
+// list from it reads it; writing it chooses the option of that value, or none.
+TEST_F(ScriptTest, AListBoxsValueIsItsChosenOptionsAndWritingItChoosesOne) {
+  Open();
+  ASSERT_EQ(Exec(u"var s = document.getElementById('s'); s.add(new Option('Cee', 'c')); var r = [s.value];"
+                 u"s.value = 'c'; r.push(s.selectedIndex, s.value); s.value = 'b'; r.push(s.selectedIndex, s.value);"
+                 u"s.value = 'nothing'; r.push(s.selectedIndex); alert(r.join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"a,2,c,1,b,0");  // a list that shows one option shows the first when none is chosen
+  ASSERT_EQ(Exec(u"document.body.insertAdjacentHTML('beforeEnd', '<select id=t onchange=\"alert(\\'chose \\' +"
+                 u" this.value)\"><option value=n>North<option value=s>South</select>');"
+                 u"document.getElementById('t').selectedIndex = 1"),
+            S_OK);
+  VARIANT_BOOL cancelled = VARIANT_FALSE;
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"t").Get())->fireEvent(ComBstr(u"onchange"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(Last().code, u"chose s");
+  ASSERT_EQ(Exec(u"s.onchange = function () { alert('then ' + this.value); }; s.selectedIndex = 2"), S_OK);
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"s").Get())->fireEvent(ComBstr(u"onchange"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(Last().code, u"then c");
 }
