@@ -654,10 +654,10 @@ int CPageReader::CrossFrame(int error) {
     announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})),
                              /*flush=*/false);
   };
-  // The frame reached is named as its own model names it (its frame element's title or name, else its
-  // document's title), not by the title of the page around it.
   auto arrival = [&](LONG frame) {
-    const CPageSummary s = CPageSummary::OfCurrentDocument(browser_);
+    ComPtr<IDispatch> summary = QuickSummary(browser_);
+    if (!summary) return;
+    const CPageSummary s(summary.Get());
     announcer_->SpeakAndShow(
         CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})),
         /*flush=*/false);
