@@ -643,6 +643,8 @@ int CPageReader::FilterFrameError(int error) {
 }
 
 int CPageReader::CrossFrame(int error) {
+  // The frames counted now: a page's script may have put in an inline frame since the page was shown.
+  if (ComPtr<IDispatch> summary = QuickSummary(browser_)) *pageSummary_ = CPageSummary(summary.Get());
   const int frames = pageSummary_->Frames;
   LONG current = CurrentFrame(browser_);
   const bool playing = (flags_ & kPlaying) != 0;

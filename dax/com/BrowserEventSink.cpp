@@ -283,6 +283,13 @@ void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed
   // The page was built when its pane appeared; its DocumentComplete (or a frame's, when no frame changed) is the
   // same load, and building it again would only repeat it to the host.
   if (shown == CCollector::Shown::kSame) return;
+  // A frame that the page's script put in once it was shown is read where it stands: the page is not built
+  // again, and the reading goes on where it was.
+  if (shown == CCollector::Shown::kSameTop && core_->AddArrivedDocuments()) {
+    DropWindowSinks();
+    AttachWindowSinks(browser_.Get(), 0);
+    return;
+  }
   // The sinks of the page shown before are replaced, so that no window is heard twice.
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);

@@ -77,6 +77,11 @@ class CCollector : public ICollectorServices {
   // same order.
   enum class Shown { kOther, kSameTop, kSame };
   Shown CompareWithDiscovered();
+  // The documents that inline frames of the page shown have gained since the last discovery (a frame that a
+  // script put in), each given its model in its place: the models made before stay, with their reading positions
+  // and the work running on them, renumbered to their new places, and the current frame stays the one it was.
+  // False, changing nothing, unless the page still shows every document discovered, in the same order, and more.
+  bool AddArrivedDocuments();
   // Adds a model for a document the host gives (page-script use); false when it cannot be built.
   bool AddDocument(IHTMLDocument2* document);
   // 0 and the current model, or 17 and null without documents.

@@ -117,6 +117,75 @@ CCollector::Shown CCollector::CompareWithDiscovered() {
   }
 }
 
+bool CCollector::AddArrivedDocuments() {
+  if (!browser_ || !topDocument_ || doms_.empty() || doms_.size() != discovered_.size() || !HasDocuments())
+    return false;
+  std::vector<FoundFrame> found;
+  std::vector<long> before;  // for each document found, its model's index in the list, or -1 for a new one
+  try {
+    ComPtr<IDispatch> dispatch;
+    FoundFrame top;
+    ComPtr<IHTMLLocation> location;
+    ComBstr href;
+    if (FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
+        FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, top.document.OutVoid())) || !top.document ||
+        FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())) ||
+        href.View() != discoveredAddress_.View() || DocumentIdentity(top.document.Get()).Get() != topDocument_.Get())
+      return false;
+    bool frameSet = false;
+    CollectFrames(top, &found, &frameSet, 0);
+  } catch (const CDomException&) {
+    return false;
+  }
+  size_t next = 0;
+  for (const FoundFrame& frame : found) {
+    const bool known =
+        next < discovered_.size() && DocumentIdentity(frame.document.Get()).Get() == discovered_[next].Get();
+    before.push_back(known ? static_cast<long>(next++) : -1);
+  }
+  if (next != discovered_.size() || found.size() == discovered_.size()) return false;
+
+  // The lists are rebuilt in document order; a new model finds its parent's among those placed before it.
+  const CZelDom* current = ValidateFrame(currentFrame_) == 0 ? doms_[static_cast<size_t>(currentFrame_)] : nullptr;
+  std::vector<CZelDom*> models = std::move(doms_);
+  std::vector<IHTMLDocument2*> documents = std::move(documents_);
+  doms_.clear();
+  documents_.clear();
+  discovered_.clear();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (before[i] >= 0) {
+      doms_.push_back(models[static_cast<size_t>(before[i])]);
+      documents_.push_back(documents[static_cast<size_t>(before[i])]);
+    } else {
+      CFrameRecord record;
+      record.document = found[i].document.Get();
+      record.title = found[i].caption;
+      record.longdesc = found[i].longdesc;
+      record.parentDocument = found[i].parent.Get();
+      record.frameElement = found[i].element.Get();
+      try {
+        auto dom = std::make_unique<CZelDom>(record, static_cast<long>(doms_.size()), this, settings_);
+        documents_.push_back(found[i].document.Get());
+        found[i].document->AddRef();
+        doms_.push_back(dom.release());
+      } catch (const CDomException&) {
+        continue;  // the frame is left out, and tried again when its page completes anew
+      }
+    }
+    discovered_.push_back(DocumentIdentity(found[i].document.Get()));
+  }
+  for (size_t i = 0; i < doms_.size(); ++i) {
+    if (doms_[i] == current) currentFrame_ = static_cast<long>(i);
+    try {
+      doms_[i]->Renumber(static_cast<long>(i));
+    } catch (const CDomException&) {
+      // The model keeps its old events sink: its mouse and key events name its old place.
+    }
+  }
+  frameSet_ = frameSet_ || doms_.size() > 1;
+  return true;
+}
+
 long CCollector::CreateDocuments() {
   if (!browser_ || !sink_ || !sink_->IsPageComplete()) return DAXERR_NoDocument;
   markSet_ = false;

@@ -86,6 +86,13 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   documentObject_.Attach(static_cast<IDaxDocument*>(face.Detach()));
 }
 
+void CZelDom::Renumber(long frameIndex) {
+  if (parentDom_) quickSummary_.values[CQuickSummary::kParentFrame] = parentDom_->GetFrameIndex();
+  if (frameIndex == frameIndex_) return;
+  frameIndex_ = frameIndex;
+  if (collector_) documentEvents_.reset(collector_->ConnectDocumentEvents(this, frameIndex_));
+}
+
 void CZelDom::PlaceInitialPOR() {
   if (collector_ && collector_->IsRestoringPosition() && RestorePagePosition()) return;
   ComPtr<IHTMLLocation> location;

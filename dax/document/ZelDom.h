@@ -71,6 +71,9 @@ class CZelDom : public IUnknown {
   IHTMLElement* GetFrameElement() const { return frameElement_; }
   CZelDom* GetParentDom() const { return parentDom_; }
   long GetFrameIndex() const { return frameIndex_; }
+  // The model's new place in the core's list, when a frame that came later took a place before it: its document
+  // events report the new index, and its summary names its parent's (renumbered first) as the parent frame.
+  void Renumber(long frameIndex);
   const CDaxString& GetFrameTitle() const { return frameTitle_; }
   const CDaxString& GetFrameLongdesc() const { return frameLongdesc_; }
   // The host's face of this model (borrowed).

@@ -299,6 +299,24 @@ struct Host {
     dax->put_CurrentFrame(current);
     return titles;
   }
+  // The parent frame of each document in the core's order, as its summary gives it (-1 for none).
+  std::vector<long> ParentFrames() {
+    const long current = CurrentFrame();
+    std::vector<long> parents;
+    for (long i = 0; i < Documents(); ++i) {
+      dax->put_CurrentFrame(i);
+      ComPtr<IDispatch> face, summary;
+      ComPtr<IDaxDocument> model;
+      ComPtr<IDaxDocumentSummary> values;
+      LONG parent = -2;
+      if (SUCCEEDED(dax->get_DaxDocument(face.Out())) && face && SUCCEEDED(face.As(&model)) &&
+          SUCCEEDED(model->get_QuickSummary(summary.Out())) && summary && SUCCEEDED(summary.As(&values)))
+        values->get_ParentFrame(&parent);
+      parents.push_back(parent);
+    }
+    dax->put_CurrentFrame(current);
+    return parents;
+  }
   // The packets collected so far that hold the text, with their VisitedLink flags.
   std::vector<long> VisitedFlagsOf(const std::u16string& text) {
     std::vector<long> flags;
@@ -465,6 +483,51 @@ TEST_F(BrowserCoreTest, APageIsBuiltAsItsLoadLeftIt) {
   EXPECT_EQ(host.VisitedFlagsOf(u"Filled by its load").size(), 1u);
   EXPECT_TRUE(host.VisitedFlagsOf(u"Not filled").empty());
   EXPECT_EQ(host.VisitedFlagsOf(u"Words after it").size(), 1u);
+  host.Detach();
+}
+
+// Inline frames that load scripts put in (the page's adds one whose page adds another), and one that a script
+// puts in later before them, are built where they land as they come: the page is announced once, each frame is
+// numbered in document order with its parent's number, and the current frame and the reading position in it
+// stay where they were.
+TEST_F(BrowserCoreTest, FramesThatScriptsAddAreBuiltWhereTheyLandAndThePageIsNotBuiltAgain) {
+  Host host;
+  host.Attach(Make<CoDaxBrowser>());
+  host.newDocuments.clear();
+  ASSERT_TRUE(Go(host.control, CoreUrl("addsframe.html")));
+  for (int i = 0; i < 100 && host.Documents() < 3; ++i) {
+    zelora::html::PumpBrowser(host.control, 20);
+    host.RunAll();
+  }
+  EXPECT_EQ(host.newDocuments.size(), 1u);
+  EXPECT_EQ(host.Titles(), std::vector<std::string>({"Adds a frame", "Added one", "Three"}));
+  EXPECT_EQ(host.ParentFrames(), std::vector<long>({-1, 0, 1}));
+
+  // The reader in the last frame, on its text; a script puts a frame in before the others.
+  ASSERT_EQ(host.dax->put_CurrentFrame(2), S_OK);
+  ComPtr<IDispatch> read;
+  ASSERT_EQ(host.dax->RenderJump(DAXNAV_FIRST, DAXUNIT_ITEM, read.Out()), S_OK);
+  ComPtr<IHTMLWindow2> window;
+  ASSERT_TRUE(zelora::test::html::Doc(host.control));
+  zelora::test::html::Doc(host.control)->get_parentWindow(window.Out());
+  ComVariant ignored;
+  ASSERT_EQ(window->execScript(ComBstr(u"var f = document.createElement('iframe'); f.src = 'one.html';"
+                                       u"document.getElementById('early').appendChild(f)"),
+                               ComBstr(u"JavaScript"), ignored.Out()),
+            S_OK);
+  for (int i = 0; i < 100 && host.Documents() < 4; ++i) {
+    zelora::html::PumpBrowser(host.control, 20);
+    host.RunAll();
+  }
+  EXPECT_EQ(host.newDocuments.size(), 1u);
+  EXPECT_EQ(host.Titles(), std::vector<std::string>({"Adds a frame", "One", "Added one", "Three"}));
+  EXPECT_EQ(host.ParentFrames(), std::vector<long>({-1, 0, 0, 2}));
+  EXPECT_EQ(host.CurrentFrame(), 3);
+  ComPtr<IDispatch> again;
+  ASSERT_EQ(host.dax->RenderJump(DAXNAV_CURRENT, DAXUNIT_ITEM, again.Out()), S_OK);
+  host.packets = {again};
+  EXPECT_EQ(host.VisitedFlagsOf(u"The third frame").size(), 1u);
+  EXPECT_TRUE(host.errors.empty());
   host.Detach();
 }
 

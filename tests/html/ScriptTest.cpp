@@ -1,6 +1,7 @@
 // The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
 // scripts, window.onerror, timers, location, list boxes filled by script, and the limits that end a runaway or
-// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag and class lists.
+// hostile script; listeners, textContent, insertAdjacentHTML, the hidden flag, class lists, a form's controls by
+// name, and a list box's value.
 #include <chrono>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -420,4 +421,48 @@ TEST_F(ScriptTest, ListenersTextHiddenAndClassesChangeThePageAsInABrowser) {
             u"<b>plain</b>added|true,<P id=out hidden=\"\">&lt;b&gt;plain&lt;/b&gt;<I id=it>added</I></P>|false|c|"
             u"true,false");
   EXPECT_TRUE(ElementIn(b.Get(), u"it"));
+}
+
+// A form's controls are members of the form by their names and ids (form.user, form.elements.user), as the
+// validation scripts of everyday forms read them: a submit handler that finds the field empty writes its message
+// and keeps the form from being sent.
+TEST_F(ScriptTest, AFormsControlsAreItsMembersAndItsSubmitHandlerCanHoldItBack) {
+  Open();
+  ASSERT_EQ(Exec(u"document.body.insertAdjacentHTML('beforeEnd', '<form id=f action=second.html onsubmit=\"if "
+                 u"(this.user.value == \\'\\') { document.getElementById(\\'out\\').innerText = \\'Enter a name\\';"
+                 u" return false; }\"><input name=user id=u><input type=radio name=size><input type=radio name=size>"
+                 u"<input type=submit id=go></form>');"
+                 u"var f = document.getElementById('f'); f.user.value = 'x';"
+                 u"alert([f.user.value, f.elements.user.id, f.elements['user'].value, f.size.length, f.length,"
+                 u"       f.elements.length, typeof f.nothing, f.action.length > 0].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"x,u,x,2,4,4,undefined,true");
+
+  ASSERT_EQ(Exec(u"f.user.value = ''; document.getElementById('go').click()"), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"Enter a name");
+  EXPECT_EQ(Title(b.Get()), u"Script");
+}
+
+// A list box's value is its chosen option's (its text when it has none), as a change handler that fills another
+// list from it reads it; writing it chooses the option of that value, or none.
+TEST_F(ScriptTest, AListBoxsValueIsItsChosenOptionsAndWritingItChoosesOne) {
+  Open();
+  ASSERT_EQ(Exec(u"var s = document.getElementById('s'); s.add(new Option('Cee', 'c')); var r = [s.value];"
+                 u"s.value = 'c'; r.push(s.selectedIndex, s.value); s.value = 'b'; r.push(s.selectedIndex, s.value);"
+                 u"s.value = 'nothing'; r.push(s.selectedIndex); alert(r.join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"a,2,c,1,b,0");  // a list that shows one option shows the first when none is chosen
+  ASSERT_EQ(Exec(u"document.body.insertAdjacentHTML('beforeEnd', '<select id=t onchange=\"alert(\\'chose \\' +"
+                 u" this.value)\"><option value=n>North<option value=s>South</select>');"
+                 u"document.getElementById('t').selectedIndex = 1"),
+            S_OK);
+  VARIANT_BOOL cancelled = VARIANT_FALSE;
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"t").Get())->fireEvent(ComBstr(u"onchange"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(Last().code, u"chose s");
+  ASSERT_EQ(Exec(u"s.onchange = function () { alert('then ' + this.value); }; s.selectedIndex = 2"), S_OK);
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"s").Get())->fireEvent(ComBstr(u"onchange"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(Last().code, u"then c");
 }

@@ -397,6 +397,14 @@ const std::vector<Session>& Sessions() {
       {"a button in the page adds another frame", "ctrl+Tab ctrl+Home Tab Return", {"Add the news frame"}},
       {"Ctrl+Tab reads the frame the button added", "ctrl+Tab",
        {"Frame 2 of 3", "News heading", "Words of the news page"}, "", {"not available"}},
+      // Frames that each page's load adds, three deep: the page is heard once, from its title on, each frame named
+      // where it landed (by its frame element's title, else its page's), and reading on goes into each frame in
+      // turn to the end; no frame's load stops the reading or is announced.
+      {"frames that load scripts add are read where they land, the page once",
+       "ctrl+o window:Open type:$/fixtures/trial/deepframes.html Return",
+       {"Words after the frames", "Inline frame 2: Outer", "Words of level one", "Inline frame 3: Level two",
+        "Words of level two", "Inline frame 4: Inner", "Words inside the inline frame", "End of page"},
+       "", {"trial/deeptwo.html"}, "Deep frames"},
     }},
     Session{"HostileMarkup", {
       // A list box of a hundred thousand options is read as one control, and the page goes on after it.

@@ -327,6 +327,12 @@ void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const ch
     Navigate2("about:blank", navNoHistory);
     return;
   }
+  // A frame's first page is part of the page around it, which was announced: the user reading it is neither
+  // stopped nor told of the load (a frame that a page's script puts in while it is read is read where it lands).
+  if (IsFirstLoadOfFrame()) {
+    CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
+    return;
+  }
   CString lower(url ? url : "");
   lower.MakeLower();
   scriptFlag_ = lower.Left(11) == "javascript:";

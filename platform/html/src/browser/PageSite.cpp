@@ -152,10 +152,14 @@ void PageSite::CallHandler(IHTMLElement* element, const EventInfo& info, EventOb
   ComVariant handler;
   if (FAILED(element->getAttribute(ComBstr(name), 0, handler.Out()))) return;
   if (handler.vt == VT_DISPATCH && handler.pdispVal) {
+    // A function given as the element's handler runs with the element as `this`, as a handler written in its
+    // markup does (list.onchange = function () { fill(this.value); }).
     ComPtr<IDispatch> call(handler.pdispVal);
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ComVariant self(static_cast<IDispatch*>(As<IDispatch>(element).Get()));
+    DISPID thisName = kDispidThis;
+    DISPPARAMS withThis{&self, &thisName, 1, 1};
     ComVariant result;
-    call->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+    call->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &withThis, &result, nullptr, nullptr);
     event->TakeAnswer(result);
   } else if (handler.vt == VT_BSTR && SysStringLen(handler.bstrVal)) {
     ComPtr<IDispatch> call;

@@ -413,6 +413,34 @@ ZELORA_SCRIPT_METHOD(SelectItem) {
   return 1;
 }
 
+// A list box's value: the value of its chosen option (its text when it has no value attribute), empty when none
+// is chosen.
+std::u16string SelectValue(IHTMLSelectElement* s) {
+  LONG index = -1;
+  ComPtr<IDispatch> option;
+  ComBstr value;
+  if (SUCCEEDED(s->get_selectedIndex(&index)) && index >= 0) s->item(ComVariant(index), ComVariant(), option.Out());
+  if (auto o = As<IHTMLOptionElement>(option.Get())) o->get_value(value.Out());
+  return std::u16string(value.View());
+}
+
+// list.value = v chooses the first option whose value is v, and none when no option has it.
+void SetSelectValue(IHTMLSelectElement* s, std::u16string_view wanted) {
+  LONG length = 0;
+  s->get_length(&length);
+  for (LONG i = 0; i < length; ++i) {
+    ComPtr<IDispatch> option;
+    ComBstr value;
+    s->item(ComVariant(i), ComVariant(), option.Out());
+    if (auto o = As<IHTMLOptionElement>(option.Get()); o && SUCCEEDED(o->get_value(value.Out())) &&
+                                                       value.View() == wanted) {
+      s->put_selectedIndex(i);
+      return;
+    }
+  }
+  s->put_selectedIndex(-1);
+}
+
 // options.length = n keeps the first n options; options[i] = option puts it in place of option i, or after
 // the last one when i is past the end; options[i] = null takes option i out.
 void SetOptions(duk_context* c, IHTMLSelectElement* s, const std::string& k, duk_idx_t v) {
@@ -515,6 +543,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       }
       if (k == "disabled") return PushGetBool(c, p, &IHTMLElement3::get_disabled);
       if (k == "value") {
+        if (auto list = As<IHTMLSelectElement>(p)) return PushText(c, SelectValue(list.Get())), true;
         return PushGetText(c, p, &IHTMLInputElement::get_value) || PushGetText(c, p, &IHTMLTextAreaElement::get_value) ||
                PushGetText(c, p, &IHTMLOptionElement::get_value) ||
                PushGetText(c, p, &IHTMLButtonElement::get_value);
@@ -563,6 +592,17 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
         if (SUCCEEDED(frame->get_contentWindow(window.Out())) && window) window->get_document(document.Out());
         impl.PushWrapper(c, document.Get(), d);
         return true;
+      }
+      // A form's controls: its elements, their count, and each control as a member by its name or id, as
+      // validation scripts read them (this.user.value).
+      if (auto form = As<IHTMLFormElement>(p)) {
+        if (k == "elements") return PushGetObject(impl, c, p, d, &IHTMLFormElement::get_elements);
+        if (k == "length") return PushGetLong(c, p, &IHTMLFormElement::get_length);
+        ComPtr<IDispatch> controls, control;
+        if (!IsHandlerName(k) && SUCCEEDED(form->get_elements(controls.Out())) && controls)
+          if (auto list = As<IHTMLElementCollection>(controls.Get()))
+            list->item(ComVariant(Utf16(k.data(), k.size())), ComVariant(), control.Out());
+        if (control) return impl.PushWrapper(c, control.Get(), d), true;
       }
       // Handlers and expandos: the attribute (a handler's text compiled into its function).
       ComVariant v;
@@ -697,6 +737,10 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
           (k == "checked" && PutBool(c, p, &IHTMLInputElement::put_checked, v)) ||
           (k == "selected" && PutBool(c, p, &IHTMLOptionElement::put_selected, v)))
         return;
+      if (auto list = As<IHTMLSelectElement>(p); list && k == "value") {
+        SetSelectValue(list.Get(), GetText(c, v));
+        return;
+      }
       if (k == "value" &&
           (PutText(c, p, &IHTMLInputElement::put_value, v) || PutText(c, p, &IHTMLTextAreaElement::put_value, v) ||
            PutText(c, p, &IHTMLOptionElement::put_value, v) || PutText(c, p, &IHTMLButtonElement::put_value, v)))

@@ -20,6 +20,9 @@ namespace zelora::html {
 
 class Document;
 
+// The named argument of a call of a page's function that gives it its `this` (the element whose handler it is).
+constexpr DISPID kDispidThis = -613;
+
 class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
  public:
   struct Callbacks {

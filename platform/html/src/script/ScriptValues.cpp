@@ -161,10 +161,17 @@ HRESULT ScriptFunction::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
   duk_context* c = impl.Global(doc_);
   bool ok = false;
   if (c && impl.PushFunction(c, id_)) {
+    // A caller may name the function's `this` (an element whose handler it is): named arguments come first.
+    const VARIANT* named = params && params->cNamedArgs == 1 && params->cArgs >= 1 && params->rgdispidNamedArgs &&
+                                   params->rgdispidNamedArgs[0] == kDispidThis && params->rgvarg[0].vt == VT_DISPATCH
+                               ? &params->rgvarg[0]
+                               : nullptr;
     if (this_) impl.PushWrapper(c, this_.Get(), doc_);
+    else if (named && named->pdispVal) impl.PushWrapper(c, named->pdispVal, doc_);
     else duk_push_global_object(c);
-    UINT n = params ? params->cArgs : 0;
-    for (UINT i = 0; i < n; ++i) impl.PushVariant(c, params->rgvarg[n - 1 - i], doc_);  // arguments come reversed
+    UINT n = params ? params->cArgs - (named ? 1 : 0) : 0;
+    const VARIANT* positional = params ? params->rgvarg + (named ? 1 : 0) : nullptr;
+    for (UINT i = 0; i < n; ++i) impl.PushVariant(c, positional[n - 1 - i], doc_);  // arguments come reversed
     ok = impl.Call(c, doc_, static_cast<duk_idx_t>(n), true);
     if (ok && result) {
       ComVariant v = impl.ToVariant(c, -1, doc_);

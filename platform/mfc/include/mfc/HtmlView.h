@@ -57,6 +57,10 @@ class CHtmlView : public CView {
   // DWebBrowserEvents2.
   virtual void OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, CByteArray& postData,
                                  const char* headers, BOOL* cancel);
+  // Within OnBeforeNavigate2: whether the navigation brings a frame of the page its first page, a frame that
+  // has shown nothing yet (one that a page's script put in, or one of a page being loaded), rather than
+  // moving the view's page or a frame that already showed one.
+  BOOL IsFirstLoadOfFrame() const { return m_firstLoadOfFrame; }
   virtual void OnNavigateComplete2(const char* /*url*/) {}
   virtual void OnDocumentComplete(const char* /*url*/) {}
   virtual void OnNewWindow2(LPDISPATCH* /*dispatch*/, BOOL* /*cancel*/) {}
@@ -109,6 +113,7 @@ class CHtmlView : public CView {
   HWND m_hDocObject = nullptr;
   HWND m_hPage = nullptr;
   zelora::mfc::HtmlViewDrawing* m_drawing = nullptr;
+  BOOL m_firstLoadOfFrame = FALSE;
 };
 
 ZELORA_API_END

@@ -45,6 +45,24 @@ const VARIANT* Arg(DISPPARAMS* p, UINT i) {
   return v;
 }
 
+// Whether the browser an event names is a frame of the view's page (not the view's own browser) that shows no
+// page of its own yet: its address is still empty or the blank page it starts with.
+BOOL IsFrameWithoutPage(const VARIANT* browser, IWebBrowser2* view) {
+  if (!browser || browser->vt != VT_DISPATCH || !browser->pdispVal || !view) return FALSE;
+  zelora::com::ComPtr<IWebBrowser2> frame;
+  zelora::com::ComPtr<IUnknown> frameIdentity, viewIdentity;
+  if (FAILED(browser->pdispVal->QueryInterface(IID_IWebBrowser2, frame.OutVoid())) || !frame ||
+      FAILED(frame->QueryInterface(IID_IUnknown, frameIdentity.OutVoid())) ||
+      FAILED(view->QueryInterface(IID_IUnknown, viewIdentity.OutVoid())) || frameIdentity.Get() == viewIdentity.Get())
+    return FALSE;
+  BSTR location = nullptr;
+  if (FAILED(frame->get_LocationURL(&location))) return FALSE;
+  const std::u16string_view address(location ? location : u"", location ? SysStringLen(location) : 0);
+  const BOOL blank = address.empty() || address == u"about:blank";
+  SysFreeString(location);
+  return blank;
+}
+
 VARIANT_BOOL* BoolOut(DISPPARAMS* p, UINT i) {
   if (!p || i >= p->cArgs) return nullptr;
   const VARIANT& v = p->rgvarg[p->cArgs - 1 - i];
@@ -320,8 +338,10 @@ HRESULT CHtmlView::OnEvent(DISPID id, DISPPARAMS* p) {
       }
       const VARIANT* flags = Arg(p, 2);
       BOOL cancel = FALSE;
+      m_firstLoadOfFrame = IsFrameWithoutPage(Arg(p, 0), m_pBrowserApp);
       OnBeforeNavigate2(BstrText(Arg(p, 1)), flags && flags->vt == VT_I4 ? static_cast<DWORD>(flags->lVal) : 0,
                         BstrText(Arg(p, 3)), bytes, BstrText(Arg(p, 5)), &cancel);
+      m_firstLoadOfFrame = FALSE;
       if (VARIANT_BOOL* out = BoolOut(p, 6)) *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
       break;
     }
