@@ -34,8 +34,11 @@ class RichEditControl : public Control {
     edit_ = new QTextEdit(ParentWidget(cs.hwndParent));
     edit_->setAcceptRichText(false);  // pasted or typed text is plain text, never markup
     edit_->setTabChangesFocus(!(static_cast<DWORD>(cs.style) & ES_WANTRETURN));
+    // Only a text its user edits keeps a history for Ctrl+Z: with it, the document keeps every text taken out of it
+    // as well, which for a read-only view the program fills and empties (a page's words, then the next page's) is
+    // all it ever showed.
     edit_->setReadOnly(static_cast<DWORD>(cs.style) & ES_READONLY);
-    edit_->setUndoRedoEnabled(true);
+    edit_->setUndoRedoEnabled(!(static_cast<DWORD>(cs.style) & ES_READONLY));
     edit_->setLineWrapMode((static_cast<DWORD>(cs.style) & WS_HSCROLL) ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
     edit_->setTextInteractionFlags(edit_->textInteractionFlags() | Qt::TextSelectableByKeyboard);
     background_ = RefOf(edit_->palette().color(QPalette::Base));
@@ -151,6 +154,7 @@ class RichEditControl : public Control {
       }
       case EM_SETREADONLY:
         edit_->setReadOnly(wParam != 0);
+        edit_->setUndoRedoEnabled(wParam == 0);
         SetWindowLongA(Hwnd(), GWL_STYLE, static_cast<LONG>(wParam ? Style() | ES_READONLY : Style() & ~ES_READONLY));
         return TRUE;
       case EM_LIMITTEXT: limit_ = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : kRichDefaultLimit; return 0;
