@@ -513,13 +513,22 @@ class RichEditControl : public Control {
     if (lines.empty()) lines.push_back({0, 0});
     return lines;
   }
+  // The visual line that holds a position: the lines of the paragraphs before its own are counted, and those after
+  // it never looked at, so that asking for a line near the top (the first one shown, as a view filled from the top
+  // asks after every addition) costs nothing of the text below it, however long that text is.
   int LineOf(int pos) const {
-    const auto lines = Lines();
+    Layout();
     pos = std::clamp(pos, 0, Length());
-    int found = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].first <= pos) found = static_cast<int>(i);
-    return found;
+    QTextDocument* doc = edit_->document();
+    QTextBlock at = doc->findBlock(pos);
+    if (!at.isValid()) at = doc->lastBlock();
+    int line = 0;
+    for (QTextBlock b = doc->begin(); b.isValid() && b != at; b = b.next())
+      line += std::max(b.layout() ? b.layout()->lineCount() : 0, 1);
+    const QTextLayout* l = at.layout();
+    const int count = l ? l->lineCount() : 0;
+    for (int i = 1; i < count && at.position() + l->lineAt(i).textStart() <= pos; ++i) ++line;
+    return line;
   }
   void SelectionMoved() {
     if (Updating() || !(mask_ & ENM_SELCHANGE)) return;
