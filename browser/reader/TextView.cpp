@@ -559,7 +559,7 @@ void CTextView::AppendBatch(CLineList* lines, RenderKind kind) {
   long initial = 0;
   RenderLines(lines, kind, &initial);
   bool locked = firstRender_ != 0;
-  if (edit.GetFirstVisibleLine() > 0 && firstRender_) {
+  if (firstRender_ && edit.GetFirstVisibleLine() > 0) {
     LockUpdates(/*lock=*/false);
     locked = false;
     firstRender_ = 0;

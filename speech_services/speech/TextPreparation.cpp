@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "speech_services/dictionary/CharNamer.h"
 #include "speech_services/dictionary/EntityTable.h"
@@ -205,12 +206,7 @@ std::string CTextPreparation::EntityText(unsigned code, bool* found) {
 std::string CTextPreparation::Converted(unsigned code) {
   if (code <= 0xFF && !IsDoubleByteCodePage() && !IsUtf8Process()) return std::string(1, static_cast<char>(code));
   std::u16string w;
-  if (code > 0xFFFF) {
-    w.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-    w.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-  } else {
-    w.push_back(static_cast<char16_t>(code));
-  }
+  zelora::win::PutUtf16(code, std::back_inserter(w));
   return zelora::win::WideToAnsi(w);
 }
 

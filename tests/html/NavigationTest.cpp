@@ -355,13 +355,27 @@ TEST_F(NavigationTest, APagesScriptSubmitsItsForm) {
 }
 
 TEST_F(NavigationTest, FormDataIsEncodedInThePagesCharset) {
+  // What windows-1252 cannot hold goes as a reference; half of a pair alone (a script's value) as U+FFFD's, and
+  // the character after it as itself.
+  struct Case {
+    const char16_t* value;  // null: the page's own
+    const char* query;
+  };
   ComPtr<IWebBrowser2> b = NewBrowser();
-  ASSERT_TRUE(Go(b.Get(), Fixture("legacy.html")));
-  ASSERT_EQ(As<IHTMLFormElement>(ElementIn(b.Get(), u"f").Get())->submit(), S_OK);
-  ASSERT_TRUE(Wait(b.Get()));
-  auto got = server.RequestsFor("/echo");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].query, "h=%E9%80%26%239731%3B");  // what windows-1252 cannot hold goes as a reference
+  for (const Case& c :
+       {Case{nullptr, "h=%E9%80%26%239731%3B"}, Case{u"\xD800x\xDC00", "h=%26%2365533%3Bx%26%2365533%3B"}}) {
+    SCOPED_TRACE(c.query);
+    ASSERT_TRUE(Go(b.Get(), Fixture("legacy.html")));
+    if (c.value) {
+      ASSERT_EQ(As<IHTMLInputElement>(ElementIn(b.Get(), u"h").Get())->put_value(ComBstr(c.value)), S_OK);
+    }
+    const size_t before = server.RequestsFor("/echo").size();
+    ASSERT_EQ(As<IHTMLFormElement>(ElementIn(b.Get(), u"f").Get())->submit(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    auto got = server.RequestsFor("/echo");
+    ASSERT_EQ(got.size(), before + 1);
+    EXPECT_EQ(got.back().query, c.query);
+  }
 }
 
 TEST_F(NavigationTest, ANewNavigationEndsTheOneUnderWay) {

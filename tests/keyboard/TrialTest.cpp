@@ -338,6 +338,10 @@ const std::vector<Session>& Sessions() {
       {"one paragraph of a megabyte", "ctrl+o window:Open type:$/huge/paragraph?1000000 Return",
        {"Opening heading words of one endless paragraph"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+      // Select All on a page of tens of thousands of paragraphs shows them all and says so within the bound.
+      {"paragraphs of six megabytes", "ctrl+o window:Open type:$/huge/paragraphs?6000000 Return",
+       {"Opening heading"}},
+      {"Select All on it is said done", "Control_L ctrl+a", {"All text selected"}},
     }},
     Session{"HostilePages", {
       // Frames that show nothing (one that would show the page around it stays blank) are passed over: the reading

@@ -267,6 +267,39 @@ TEST(RichEdit, ARunTooLongToBreakIsNotWrapped) {
   host.DestroyWindow();
 }
 
+// A text the program fills and empties (a page's words, replaced by the next page's) keeps nothing of what it
+// showed before once it is read-only, whether made so or set so later: the words of every page read would stay
+// held, a megabyte's page for as long as the window lives. A text the user edits keeps its history for Ctrl+Z.
+TEST(RichEdit, OnlyAnEditableTextKeepsWhatItShowedBefore) {
+  StartQt();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260, nullptr, nullptr));
+  enum class Made { kReadOnly, kSetReadOnly, kSetEditableAgain, kEditable };
+  for (Made made : {Made::kReadOnly, Made::kSetReadOnly, Made::kSetEditableAgain, Made::kEditable}) {
+    SCOPED_TRACE(static_cast<int>(made));
+    auto* view = new CRichEditView;
+    const DWORD style = WS_CHILD | WS_VISIBLE | (made == Made::kReadOnly ? ES_READONLY : 0);
+    ASSERT_TRUE(view->Create(nullptr, "", style, CRect(0, 0, 400, 240), &host, AFX_IDW_PANE_FIRST));
+    CRichEditCtrl& edit = view->GetRichEditCtrl();
+    if (made == Made::kSetReadOnly || made == Made::kSetEditableAgain) edit.SetReadOnly(TRUE);
+    if (made == Made::kSetEditableAgain) edit.SetReadOnly(FALSE);
+    Append(edit, "The words of the first page", Format("DejaVu Sans", 11, RGB(0, 0, 0), 0));
+    edit.SetSel(0, -1);
+    edit.ReplaceSel("");
+    Append(edit, "The next page", Format("DejaVu Sans", 11, RGB(0, 0, 0), 0));
+    auto* text = qobject_cast<QTextEdit*>(zelora::mfc::ControlWidget(edit.m_hWnd));
+    ASSERT_TRUE(text);
+    const bool editable = made == Made::kEditable || made == Made::kSetEditableAgain;
+    EXPECT_EQ(text->document()->isUndoAvailable(), editable);
+    if (editable) {
+      text->undo();
+      EXPECT_EQ(text->toPlainText(), QString());
+    }
+    view->DestroyWindow();
+  }
+  host.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {

@@ -287,8 +287,9 @@ void LocalServer::Serve(int fd) {
       keptPage = Decoded(req.query);
     } else if (p.rfind("/huge/", 0) == 0) {
       // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
-      // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table), n entities (entities) or
-      // a list box of n options (select); or a page of the usual body titled with n letters (title).
+      // UTF-8 (bytes), one paragraph of n bytes (paragraph), paragraphs of a line each to n bytes (paragraphs), a
+      // table of n cells (table), n entities (entities) or a list box of n options (select); or a page of the usual
+      // body titled with n letters (title).
       const std::string kind = p.substr(6);
       const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
       std::string body = "<h1>Opening heading</h1>";
@@ -298,6 +299,9 @@ void LocalServer::Serve(int fd) {
         body += "<p>";
         while (body.size() < n) body += "words of one endless paragraph ";
         body += "</p>";
+      } else if (kind == "paragraphs") {
+        for (size_t i = 0; body.size() < n; ++i)
+          body += "<p>Paragraph " + std::to_string(i) + " has words to read, and more words after them to its end.</p>";
       } else if (kind == "table") {
         body += "<table>";
         for (size_t cell = 0; cell < n; ++cell) body += cell % 10 == 0 ? "<tr><td>x" : "<td>x";

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <string>
@@ -231,4 +232,30 @@ TEST(Format, FloatsIgnoreTheProcessLocale) {
   }
   EXPECT_EQ(W(u"%.1f", 1.5), "1.5");
   setlocale(LC_NUMERIC, "C");
+}
+
+// The code point helpers the layers share: a pair is one code point and a surrogate alone is U+FFFD; a code
+// point past U+10FFFF is written as U+FFFD; a cut never leaves the lead of a pair at the end.
+TEST(CodePoints, PairsLoneHalvesAndCuts) {
+  struct Case {
+    std::u16string text;
+    char32_t first;
+    size_t units;
+  };
+  for (const Case& c : {Case{u"\U0001F600x", 0x1F600, 2}, Case{u"\xD83Dx", 0xFFFD, 1}, Case{u"\xDE00", 0xFFFD, 1},
+                        Case{u"\xD83D", 0xFFFD, 1}, Case{u"e", u'e', 1}}) {
+    size_t units = 0;
+    EXPECT_EQ(zelora::win::CodePointAt(c.text, 0, &units), c.first) << WideToUtf8(c.text);
+    EXPECT_EQ(units, c.units) << WideToUtf8(c.text);
+  }
+  for (char32_t cp : {char32_t{0x41}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}, char32_t{0x110000}}) {
+    std::u16string w;
+    zelora::win::PutUtf16(cp, std::back_inserter(w));
+    std::string utf8;
+    zelora::win::AppendUtf8(cp <= 0x10FFFF ? cp : 0xFFFD, &utf8);
+    EXPECT_EQ(WideToUtf8(w), utf8) << static_cast<uint32_t>(cp);
+  }
+  EXPECT_EQ(zelora::win::WholeUnits(u"ab\U0001F600", 3), 2u);
+  EXPECT_EQ(zelora::win::WholeUnits(u"ab\U0001F600", 4), 4u);
+  EXPECT_EQ(zelora::win::WholeUnits(u"ab", 9), 2u);
 }

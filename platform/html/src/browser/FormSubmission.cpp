@@ -71,9 +71,10 @@ std::string FormSubmission::Encode(std::u16string_view text, const std::string& 
   iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return win::WideToUtf8(text);
   std::string out;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
-    std::string utf8 = win::WideToUtf8(text.substr(i, n));
+  for (size_t i = 0, n = 1; i < text.size(); i += n) {
+    const char32_t cp = win::CodePointAt(text, i, &n);
+    std::string utf8;
+    win::AppendUtf8(cp, &utf8);
     char buffer[16];
     char* in = utf8.data();
     size_t inLeft = utf8.size();
@@ -81,13 +82,10 @@ std::string FormSubmission::Encode(std::u16string_view text, const std::string& 
     size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-      uint32_t cp = text[i];
-      if (n == 2) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      out += "&#" + std::to_string(cp) + ";";
+      out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
     } else {
       out.append(buffer, sizeof buffer - outLeft);
     }
-    i += n;
   }
   iconv_close(cd);
   return out;

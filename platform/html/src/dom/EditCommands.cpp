@@ -8,6 +8,7 @@
 #include "FormState.h"
 #include "NodeObject.h"
 #include "TextClipboard.h"
+#include "win/text.h"
 #include "zelora/verify.h"
 
 namespace zelora::html {
@@ -87,11 +88,7 @@ std::u16string Insertion(const EditTarget& target, std::u16string text) {
   const size_t kept = target.value.size() - (target.end - target.start);
   const size_t limit = target.maxLength < 0 ? 0 : static_cast<size_t>(target.maxLength);
   const size_t room = kept >= limit ? 0 : limit - kept;
-  if (text.size() > room) {
-    size_t cut = room;
-    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
-    text.resize(cut);
-  }
+  text.resize(win::WholeUnits(text, room));
   return text;
 }
 

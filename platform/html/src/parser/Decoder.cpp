@@ -1,6 +1,7 @@
 #include "Decoder.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "win/text.h"
 
@@ -13,24 +14,6 @@ constexpr char16_t k1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void PutUtf8(uint32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
 size_t ValidSequence(const unsigned char* s, size_t i, size_t n) {
@@ -64,19 +47,15 @@ void Utf16BytesToUtf8(std::string_view bytes, bool bigEndian, std::string* out) 
   };
   out->reserve(bytes.size());
   for (size_t i = 0; i < n; ++i) {
-    uint32_t c = unit(i);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
-      uint32_t d = unit(i + 1);
-      if (d >= 0xDC00 && d <= 0xDFFF) {
-        PutUtf8(0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00), out);
-        ++i;
-        continue;
-      }
+    const char32_t c = unit(i);
+    if (win::IsLeadSurrogate(c) && i + 1 < n && win::IsTrailSurrogate(unit(i + 1))) {
+      win::AppendUtf8(win::JoinSurrogates(c, unit(i + 1)), out);
+      ++i;
+      continue;
     }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    PutUtf8(c, out);
+    win::AppendUtf8(win::IsSurrogate(c) ? 0xFFFD : c, out);
   }
-  if (bytes.size() % 2) PutUtf8(0xFFFD, out);
+  if (bytes.size() % 2) win::AppendUtf8(0xFFFD, out);
 }
 
 std::string Trimmed(std::string_view s) {
@@ -342,9 +321,9 @@ void Decoder::Decode(std::string_view bytes, std::string_view transportCharset, 
         if (b < 0x80)
           o.push_back(static_cast<char>(b));
         else if (b < 0xA0)
-          PutUtf8(k1252[b - 0x80], &o);
+          win::AppendUtf8(k1252[b - 0x80], &o);
         else
-          PutUtf8(b, &o);
+          win::AppendUtf8(b, &o);
       }
       out->utf8 = o;
       return;
@@ -391,29 +370,14 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string* out) {
       len = 1;
     }
     i += len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(c));
-    }
+    win::PutUtf16(c, std::back_inserter(*out));
   }
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    PutUtf8(c, &out);
-  }
+  for (size_t i = 0, units = 1; i < text.size(); i += units) win::AppendUtf8(win::CodePointAt(text, i, &units), &out);
   return out;
 }
 

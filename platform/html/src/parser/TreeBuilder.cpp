@@ -14,6 +14,7 @@
 #include "GumboArena.h"
 #include "ParserNodes.h"
 #include "TextRunFolder.h"
+#include "win/text.h"
 
 namespace zelora::html {
 
@@ -230,13 +231,7 @@ class Builder {
         cp = 0xFFFD;
         i += 1;
       }
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-      } else {
-        *o++ = static_cast<char16_t>(cp);
-      }
+      o = win::PutUtf16(cp, o);
       lastWasSpace = false;
     }
     lastWasSpace_ = lastWasSpace;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "Origin.h"
+#include "win/text.h"
 
 namespace zelora::html {
 
@@ -261,9 +262,7 @@ bool ScriptHost::Ask(Document* document, PageDialog kind, std::u16string text, s
     return false;
   }
   auto cut = [](std::u16string& s) {
-    if (s.size() <= kPageDialogTextMax) return;
-    s.resize(kPageDialogTextMax);
-    if (s.back() >= 0xD800 && s.back() < 0xDC00) s.pop_back();  // no half of a pair at the end
+    s.resize(win::WholeUnits(s, kPageDialogTextMax));  // no half of a pair at the end
   };
   cut(text);
   if (answer) cut(*answer);

@@ -34,8 +34,11 @@ class RichEditControl : public Control {
     edit_ = new QTextEdit(ParentWidget(cs.hwndParent));
     edit_->setAcceptRichText(false);  // pasted or typed text is plain text, never markup
     edit_->setTabChangesFocus(!(static_cast<DWORD>(cs.style) & ES_WANTRETURN));
+    // Only a text its user edits keeps a history for Ctrl+Z: with it, the document keeps every text taken out of it
+    // as well, which for a read-only view the program fills and empties (a page's words, then the next page's) is
+    // all it ever showed.
     edit_->setReadOnly(static_cast<DWORD>(cs.style) & ES_READONLY);
-    edit_->setUndoRedoEnabled(true);
+    edit_->setUndoRedoEnabled(!(static_cast<DWORD>(cs.style) & ES_READONLY));
     edit_->setLineWrapMode((static_cast<DWORD>(cs.style) & WS_HSCROLL) ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
     edit_->setTextInteractionFlags(edit_->textInteractionFlags() | Qt::TextSelectableByKeyboard);
     background_ = RefOf(edit_->palette().color(QPalette::Base));
@@ -151,6 +154,7 @@ class RichEditControl : public Control {
       }
       case EM_SETREADONLY:
         edit_->setReadOnly(wParam != 0);
+        edit_->setUndoRedoEnabled(wParam == 0);
         SetWindowLongA(Hwnd(), GWL_STYLE, static_cast<LONG>(wParam ? Style() | ES_READONLY : Style() & ~ES_READONLY));
         return TRUE;
       case EM_LIMITTEXT: limit_ = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : kRichDefaultLimit; return 0;
@@ -509,13 +513,22 @@ class RichEditControl : public Control {
     if (lines.empty()) lines.push_back({0, 0});
     return lines;
   }
+  // The visual line that holds a position: the lines of the paragraphs before its own are counted, and those after
+  // it never looked at, so that asking for a line near the top (the first one shown, as a view filled from the top
+  // asks after every addition) costs nothing of the text below it, however long that text is.
   int LineOf(int pos) const {
-    const auto lines = Lines();
+    Layout();
     pos = std::clamp(pos, 0, Length());
-    int found = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].first <= pos) found = static_cast<int>(i);
-    return found;
+    QTextDocument* doc = edit_->document();
+    QTextBlock at = doc->findBlock(pos);
+    if (!at.isValid()) at = doc->lastBlock();
+    int line = 0;
+    for (QTextBlock b = doc->begin(); b.isValid() && b != at; b = b.next())
+      line += std::max(b.layout() ? b.layout()->lineCount() : 0, 1);
+    const QTextLayout* l = at.layout();
+    const int count = l ? l->lineCount() : 0;
+    for (int i = 1; i < count && at.position() + l->lineAt(i).textStart() <= pos; ++i) ++line;
+    return line;
   }
   void SelectionMoved() {
     if (Updating() || !(mask_ & ENM_SELCHANGE)) return;

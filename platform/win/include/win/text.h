@@ -98,6 +98,68 @@ std::string WideToUtf8(std::u16string_view text);
 std::string AnsiToUtf8(std::string_view text);
 std::string Utf8ToAnsi(std::string_view text);
 
+// Code points and their UTF-16 and UTF-8 forms, for the layers that convert text a unit at a time. A code point
+// past U+FFFF is a pair of surrogates in UTF-16: a lead (U+D800-U+DBFF) followed by a trail (U+DC00-U+DFFF).
+constexpr bool IsLeadSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsTrailSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+constexpr char32_t JoinSurrogates(char32_t lead, char32_t trail) {
+  return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00);
+}
+
+// The code point that starts at text[i] and the number of units it takes (*units, 1 or 2): a pair is taken
+// whole, and a surrogate outside a pair is U+FFFD.
+constexpr char32_t CodePointAt(std::u16string_view text, size_t i, size_t* units) {
+  const char32_t unit = text[i];
+  *units = 1;
+  if (IsLeadSurrogate(unit) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
+    *units = 2;
+    return JoinSurrogates(unit, text[i + 1]);
+  }
+  return IsSurrogate(unit) ? 0xFFFD : unit;
+}
+
+// Writes the code point's UTF-16 form through the output iterator `out` (a unit, or a pair past U+FFFF; past
+// U+10FFFF, U+FFFD) and returns the iterator past it.
+template <typename Out>
+constexpr Out PutUtf16(char32_t cp, Out out) {
+  if (cp < 0x10000) {
+    *out++ = static_cast<char16_t>(cp);
+  } else if (cp <= 0x10FFFF) {
+    cp -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    *out++ = u'\uFFFD';
+  }
+  return out;
+}
+
+// Appends the UTF-8 form of a code point up to U+10FFFF (one to four bytes).
+inline void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The first `units` units of text, one fewer when they would end on the lead of a pair.
+constexpr size_t WholeUnits(std::u16string_view text, size_t units) {
+  if (units >= text.size()) return text.size();
+  return units > 0 && IsLeadSurrogate(text[units - 1]) ? units - 1 : units;
+}
+
 // The ANSI and OEM code pages the platform used for a locale name such as "ja_JP.UTF-8", "sr_RS@latin",
 // "C" (see the table above). Used by GetACP/GetOEMCP; exposed so that the choice can be tested.
 UINT AnsiCodePageForLocale(std::string_view locale);
