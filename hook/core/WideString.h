@@ -72,6 +72,12 @@ class CWideString {
   void Assign(std::u16string_view s) { text_.assign(s); }
 
   int GetLength() const { return static_cast<int>(text_.size()); }
+  // The characters the string holds without moving to other memory, and room made for at least n of them (the
+  // text is kept).
+  int GetAllocLength() const { return static_cast<int>(text_.capacity()); }
+  void Reserve(int n) {
+    if (n > 0) text_.reserve(static_cast<std::size_t>(n));
+  }
   bool IsEmpty() const { return text_.empty(); }
   void Empty() { text_.clear(); }
   char16_t operator[](int i) const { return text_[static_cast<std::size_t>(i)]; }

@@ -126,7 +126,10 @@ CWideString CEditReader::WindowText(const CAccessible& object) const {
 }
 
 void CEditReader::RefreshText(const CAccessible& object) {
-  ReplaceText(WindowText(object));
+  // An edit control's own text is read into the reader's memory, as at every change, rather than into memory of
+  // its own that would then go round with the rest.
+  if (rich_ || IsPasswordField(object) || !ReadEditWindowText(object)) ReplaceText(WindowText(object));
+  else TakeSpare();
   RefreshSelection(object);
 }
 
@@ -135,6 +138,14 @@ bool CEditReader::ReadEditWindowText(const CAccessible& object) {
   if (!hwnd || object.GetChildId() != CHILDID_SELF || GetWindowClassName(hwnd) != u"Edit") return false;
   const int n = GetWindowTextLengthW(hwnd);
   if (n < 0) return false;
+  if (n > spare_.GetAllocLength()) {
+    // A field's text is read at every key, a character or two longer each time, into each of the three buffers
+    // in turn: one that has no more room than its text would move to fresh memory at each of the next keys,
+    // with what it held copied there for nothing (and a whole document's pages touched anew). It is given room
+    // to grow instead.
+    spare_.Empty();
+    spare_.Reserve(n < INT_MAX - n / 8 - 64 ? n + n / 8 + 64 : n);
+  }
   char16_t* buffer = spare_.GetBufferSetLength(n);
   const int got = GetWindowTextW(hwnd, buffer, n + 1);
   spare_.ReleaseBuffer(std::clamp(got, 0, n));
