@@ -234,9 +234,10 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       selecting_ = true;
       SpeakStringId(TovStringId::kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
     }
-    // A key that does not select leaving a selection (the program selected the part Tab took the caret to: a date
-    // field's month) has what is selected said.
-    if (!SpeakSelectionChange(code, /*interrupt=*/!fresh, /*notify=*/false, nullptr))
+    // A key that does not select leaving another selection (the program selected the part Tab took the caret to:
+    // a date field's month) has what is selected said; a selection told again as it was is not.
+    if (!SpeakSelectionChange(code, /*interrupt=*/!fresh, /*notify=*/false, nullptr) &&
+        (fresh || start_ != previousStart_ || end_ != previousEnd_))
       SpeakPiece(Piece(start_, end_ - start_), /*interrupt=*/!fresh, /*notify=*/false, nullptr);
     return;
   }
