@@ -251,4 +251,17 @@ TEST_F(OriginTest, AWindowHeldByScriptReachesNothingOnceItsFrameHasMovedOn) {
   EXPECT_EQ(Title(kidFrame.Get()), u"secret");
 }
 
+TEST_F(OriginTest, ScriptMarkupWrittenIntoAPageNeverRuns) {
+  // The frame's script runs before its page's own: what it writes into the page is there when they start.
+  const std::string kid = Narrow(home.PageUrl(
+      "<script>var b = parent.document.getElementById('box');"
+      "b.insertAdjacentHTML('beforeend', '<script>document.title += \\' adjacent\\'</scr' + 'ipt>');"
+      "b.innerHTML += '<script>document.title += \\' inner\\'</scr' + 'ipt>';</script>"));
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), home.PageUrl("<title>top</title><div id=box></div><iframe src=\"" + kid + "\"></iframe>"
+                                       "<script>document.title += ' own'</script>")));
+  EXPECT_EQ(Title(b.Get()), u"top own");
+  EXPECT_NE(Get(ElementIn(b.Get(), u"box").Get(), &IHTMLElement::get_innerHTML).find(u"inner"), std::u16string::npos);
+}
+
 }  // namespace
