@@ -49,15 +49,15 @@ void MarkHeader(IDispatch* packet) {
 }
 
 // An address with a scheme ("http:", "file:" ...): a letter, then letters, digits, '+', '-' or '.', then ':'.
-bool HasScheme(std::u16string_view address) {
-  if (address.empty() || !((address[0] | 0x20) >= u'a' && (address[0] | 0x20) <= u'z')) return false;
-  for (size_t i = 1; i < address.size(); ++i) {
-    const char16_t c = address[i];
-    if (c == u':') return true;
-    const bool letter = (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
-    if (!letter && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
-  }
-  return false;
+// An http, https or ftp address (its scheme in any case), with "//" and a host after the colon.
+bool IsWebAddress(std::u16string_view address) {
+  const size_t colon = address.find(u':');
+  if (colon == std::u16string_view::npos || colon > 5) return false;
+  std::u16string scheme;
+  for (char16_t c : address.substr(0, colon)) scheme += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+  if (scheme != u"http" && scheme != u"https" && scheme != u"ftp") return false;
+  const std::u16string_view rest = address.substr(colon + 1);
+  return rest.size() > 2 && rest.substr(0, 2) == u"//" && rest[2] != u'/';
 }
 
 }  // namespace
@@ -210,8 +210,9 @@ CNodeSelector CZelDom::GetHeaderCellById(const CDaxString& id) {
 // ---- The separate browser -----------------------------------------------------------------------------------
 
 void CZelDom::OpenInSeparateBrowser(const CDaxString& address) {
-  // Only absolute addresses leave the page: a bare name could otherwise name a local program.
-  if (!HasScheme(address.View())) return;
+  // Only web addresses leave the page. A bare name could name a local program, and the desktop's opener
+  // would run a local file's launcher or hand a script address to whatever claims its scheme.
+  if (!IsWebAddress(address.View())) return;
   CDaxString program = settings_ ? settings_->GetString(IEXPLORE_PATH) : CDaxString();
   program.TrimLeft(CDaxString::kBlankSet);
   program.TrimRight(CDaxString::kBlankSet);

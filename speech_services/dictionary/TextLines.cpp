@@ -17,12 +17,41 @@ void FromSystemCodePage(std::string* line) {
   }
 }
 
+// When a chunk of a line that filled the buffer ends inside a UTF-8 character whose remaining bytes follow in
+// the file, the character's first bytes are given back to the file to begin the next chunk: each chunk then
+// reads as the UTF-8 it is, not as the system code page's characters of a line that is no UTF-8.
+void KeepCharacterWhole(FILE* file, std::string* chunk) {
+  size_t lead = chunk->size();
+  while (lead > 0 && chunk->size() - lead < 3 && (static_cast<unsigned char>((*chunk)[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return;
+  const auto first = static_cast<unsigned char>((*chunk)[--lead]);
+  if (first < 0xC0 || first >= 0xF8) return;  // no character's first byte
+  const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+  const size_t have = chunk->size() - lead;
+  if (have >= length) return;
+  long read = 0;
+  bool follows = true;
+  for (size_t i = have; i < length && follows; ++i) {
+    const int c = getc(file);
+    if (c == EOF) break;
+    ++read;
+    follows = (c & 0xC0) == 0x80;
+  }
+  if (!follows || read != static_cast<long>(length - have)) {
+    if (read > 0) fseek(file, -read, SEEK_CUR);
+    return;
+  }
+  if (fseek(file, -(read + static_cast<long>(have)), SEEK_CUR) == 0) chunk->resize(lead);
+}
+
 }  // namespace
 
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated) {
   std::vector<char> buffer(static_cast<size_t>(size));
   if (!fgets(buffer.data(), size, file)) return false;
   line->assign(buffer.data());
+  if (GetACP() == CP_UTF8 && size > 4 && line->size() == static_cast<size_t>(size - 1) && line->back() != '\n')
+    KeepCharacterWhole(file, line);
   if (terminated) *terminated = !line->empty() && line->back() == '\n';
   while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
   FromSystemCodePage(line);

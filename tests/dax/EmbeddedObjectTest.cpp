@@ -117,6 +117,32 @@ TEST(EmbeddedObjects, ActivatedEmbedStartsTheBrowserWithTheAddress) {
   EXPECT_EQ(got, "[http://host/dir/clip one.swf?a=1&b=\"2\";rm -rf x]\n");
 }
 
+TEST(EmbeddedObjects, SeparateBrowserTakesWebAddressesOnly) {
+  const std::string dir = TempDir("embed-schemes");
+  const std::string program = dir + "/browser";
+  const std::string out = dir + "/arguments";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> \"" << out << "\"\n";
+  }
+  chmod(program.c_str(), 0700);
+  Page page("<p>x</p>");
+  page.settings.PutString(IEXPLORE_PATH, CDaxString::FromUtf8(program));
+  for (const char16_t* refused :
+       {u"file:///home/user/Downloads/run.desktop", u"FILE:/etc/passwd", u"javascript:alert(1)",
+        u"data:text/html,<script>x</script>", u"mailto:a@b", u"smb://host/share", u"http:/etc/passwd",
+        u"http:///etc/passwd", u"-e/bin/sh", u"--help"})
+    page.dom->OpenInSeparateBrowser(CDaxString(refused));
+  page.dom->OpenInSeparateBrowser(CDaxString(u"HTTPS://host/end"));
+  std::string got;
+  for (int i = 0; i < 500 && got.find("end]") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    if (in) got.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(got, "[HTTPS://host/end]\n");
+}
+
 TEST(EmbeddedObjects, SeparateBrowserRefusesLongAndBareAddresses) {
   Page page("<p>x</p>");
   page.settings.PutString(IEXPLORE_PATH, CDaxString(u"/nonexistent/browser"));

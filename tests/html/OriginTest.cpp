@@ -225,4 +225,43 @@ TEST_F(OriginTest, ScriptReachesTheFramesOfItsOwnOriginOnly) {
   EXPECT_EQ(Get(ById(Doc(farFrame.Get()).Get(), u"s").Get(), &IHTMLElement::get_innerText), u"refused");
 }
 
+TEST_F(OriginTest, AWindowHeldByScriptReachesNothingOnceItsFrameHasMovedOn) {
+  const std::string far = Narrow(other.PageUrl("<title>secret</title><p id=s>secret words</p>"));
+  const std::string kid = Narrow(home.PageUrl("<title>kid</title><p id=k>kid words</p>"));
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), home.PageUrl("<title>top</title><p id=out>top words</p>"
+                                       "<iframe name=kid id=kf src=\"" + kid + "\"></iframe>")));
+  ComPtr<IWebBrowser2> kidFrame = FrameOf(Doc(b.Get()).Get(), u"kf");
+  ASSERT_TRUE(kidFrame);
+  ComVariant result;
+  ComPtr<IHTMLWindow2> top = WindowOf(Doc(b.Get()).Get());
+  ASSERT_EQ(top->execScript(ComBstr(u"var w = frames.kid"), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  // The frame moves on to a page of another origin; the top page still holds its old window.
+  ASSERT_TRUE(Go(kidFrame.Get(), zelora::win::Utf8ToWide(far)));
+  ASSERT_EQ(Title(kidFrame.Get()), u"secret");
+  const std::u16string probe =
+      u"var r = [typeof w.location, typeof w.frames, typeof w.parent];"
+      u"try { w.alert('x'); w.location = 'javascript:parent.document.title=document.title'; w.setTimeout('1', 0);"
+      u"  r.push('called'); } catch (e) { r.push('threw'); }"
+      u"document.getElementById('out').innerHTML = r.join()";
+  EXPECT_EQ(top->execScript(ComBstr(probe), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"undefined,undefined,undefined,called");
+  Wait(b.Get());
+  EXPECT_EQ(Title(b.Get()), u"top");
+  EXPECT_EQ(Title(kidFrame.Get()), u"secret");
+}
+
+TEST_F(OriginTest, ScriptMarkupWrittenIntoAPageNeverRuns) {
+  // The frame's script runs before its page's own: what it writes into the page is there when they start.
+  const std::string kid = Narrow(home.PageUrl(
+      "<script>var b = parent.document.getElementById('box');"
+      "b.insertAdjacentHTML('beforeend', '<script>document.title += \\' adjacent\\'</scr' + 'ipt>');"
+      "b.innerHTML += '<script>document.title += \\' inner\\'</scr' + 'ipt>';</script>"));
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), home.PageUrl("<title>top</title><div id=box></div><iframe src=\"" + kid + "\"></iframe>"
+                                       "<script>document.title += ' own'</script>")));
+  EXPECT_EQ(Title(b.Get()), u"top own");
+  EXPECT_NE(Get(ElementIn(b.Get(), u"box").Get(), &IHTMLElement::get_innerHTML).find(u"inner"), std::u16string::npos);
+}
+
 }  // namespace

@@ -84,9 +84,19 @@ ZELORA_CHILD(QtProgram) {
   layout->addWidget(label);
   layout->addWidget(nick);
   auto* ok = new QPushButton("OK");
+  ok->setAccessibleDescription(QString(300000, u'd'));  // far more than can be said
   QObject::connect(remember, &QCheckBox::toggled, ok, &QPushButton::setEnabled);  // OK waits for Remember
   layout->addWidget(remember);
   layout->addWidget(ok);
+  // Texts the focus never reaches, read by their values: a short one and one far longer than can be said.
+  for (const auto& [name, text] : {std::pair<const char*, QString>{"Note", "two\nlines"},
+                                   {"Log", QString("line of the log\n").repeated(4200)}}) {
+    auto* view = new QPlainTextEdit(text);
+    view->setAccessibleName(name);
+    view->setReadOnly(true);
+    view->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(view);
+  }
   window.show();
   window.activateWindow();  // there is no window manager to do it
   QTimer::singleShot(60000, &app, &QApplication::quit);  // bounded, whatever the test does
@@ -207,6 +217,23 @@ void MirrorInSession() {
   // off, whichever changes of state the bridge hears.
   auto ok = Find(client, named(u"OK"));
   ASSERT_TRUE(ok);
+  // A huge description is taken no further than the bridge's bound.
+  BSTR description = nullptr;
+  ASSERT_EQ(ok->get_accDescription(ComVariant(static_cast<LONG>(CHILDID_SELF)), &description), S_OK);
+  EXPECT_EQ(SysStringLen(description), 65535u);
+  SysFreeString(description);
+  // A text's value is taken whole up to the bound, and a longer one up to its last line within it.
+  std::u16string logLines;
+  for (int i = 0; i < 4095; ++i) logLines += u"line of the log\n";  // 65520 bytes
+  for (const auto& [name, expected] :
+       {std::pair<const char16_t*, std::u16string>{u"Note", u"two\nlines"}, {u"Log", logLines}}) {
+    auto view = Find(client, named(name));
+    ASSERT_TRUE(view) << zelora::win::WideToUtf8(name);
+    BSTR got = nullptr;
+    ASSERT_EQ(view->get_accValue(ComVariant(static_cast<LONG>(CHILDID_SELF)), &got), S_OK);
+    EXPECT_EQ(std::u16string(got, SysStringLen(got)), expected) << zelora::win::WideToUtf8(name);
+    SysFreeString(got);
+  }
   for (const LONG unavailable : {LONG{STATE_SYSTEM_UNAVAILABLE}, LONG{0}}) {
     ASSERT_EQ(State(ok) & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE - unavailable);
     ASSERT_EQ(remember->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
@@ -306,7 +333,7 @@ void MirrorInSession() {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
   for (const auto& [direction, expected] :
        {std::pair{NAVDIR_PREVIOUS, std::vector<std::string>{"User"}},
-        std::pair{NAVDIR_NEXT, std::vector<std::string>{"Nickname:", "Nickname:", "Remember", "OK"}}}) {
+        std::pair{NAVDIR_NEXT, std::vector<std::string>{"Nickname:", "Nickname:", "Remember", "OK", "Note", "Log"}}}) {
     CMsaaWalker walker(CAccessible(gFocusWindow, OBJID_CLIENT), /*listItems=*/false);
     ASSERT_EQ(walker.GetName(), CWideString(u"Password"));
     std::vector<std::string> met;

@@ -113,6 +113,24 @@ TEST_F(Utf8TextTest, EntityLinesOfTheWesternCodePageAreRead) {
   EXPECT_EQ(first, "marque d\u00e9pos\u00e9e");
 }
 
+TEST_F(Utf8TextTest, AnEntityLineTooLongForOneReadIsCutBetweenCharacters) {
+  const std::string dir = zelora::test::TempDir("utf8longentity") + "/";
+  FILE* f = fopen((dir + "specent.tbl").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  // The line's 1023rd byte is the first of the two of "\u00e9": a read of 1023 bytes ends inside it.
+  const std::string text = "\u00fc" + std::string(1017, 'a');
+  fputs(("65," + text + "\u00e9,tail\n66,b\n").c_str(), f);
+  fclose(f);
+  CEntityTable table(dir.c_str());
+  std::string first, second;
+  EXPECT_EQ(table.Lookup(65, &first, &second), 1);
+  EXPECT_EQ(first, text);
+  EXPECT_EQ(table.Lookup(0, &first, &second), 1);  // the rest of the line reads as a line of its own
+  EXPECT_EQ(first, "tail");
+  EXPECT_EQ(table.Lookup(66, &first, &second), 1);
+  EXPECT_EQ(first, "b");
+}
+
 TEST_F(Utf8TextTest, DictionaryWordsMatchWithTheirFirstLetterInTheOtherCase) {
   CWordMap words(zelora::test::TempDir("utf8words") + "/");
   words.Insert(0x40C, "\u00e9lan", "ay lan");

@@ -255,6 +255,22 @@ TEST(Ini, ReplacementIsAtomicAndLeavesNothingBehind) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST(Ini, AFileTooBigIsNeitherReadNorReplaced) {
+  const std::string path = test::TempDir("huge") + "/prefs.ini";
+  WriteText(path, "[a]\r\nx=1\r\n");
+  ASSERT_EQ(truncate(path.c_str(), 16 * 1024 * 1024 + 1), 0);  // sparse: no disk is spent on it
+  char value[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringA("a", "x", "none", value, sizeof value, path.c_str()), 4u);
+  EXPECT_STREQ(value, "none");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  EXPECT_FALSE(WritePrivateProfileStringA("a", "y", "2", path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16 * 1024 * 1024 + 1);
+  EXPECT_EQ(ReadText(path).substr(0, 10), "[a]\r\nx=1\r\n");
+}
+
 // ---- Several processes ----
 
 ZELORA_CHILD(IniWriter) {

@@ -7,6 +7,7 @@
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
 #include "AtspiRows.h"
+#include "BoundedText.h"
 #include "NumberText.h"
 #include "ShortcutText.h"
 #include "com/ptr.h"
@@ -25,8 +26,9 @@ constexpr gint kFrameLabelParts = 3;
 // How many of an item view's siblings are looked through for the label that says it labels the view.
 constexpr gint kLabelSiblings = 32;
 
+// A name, description or value as the application gives it, within the bridge's bound (BoundedText.h).
 std::u16string Wide(gchar* utf8) {
-  std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
+  std::u16string s = utf8 ? BoundedText(utf8) : std::u16string();
   g_free(utf8);
   return s;
 }
@@ -292,7 +294,13 @@ bool ValueOf(AtspiAccessible* a, std::u16string* value) {
   if (IsTextRole(role)) {
     AtspiText* text = atspi_accessible_get_text_iface(a);
     if (!text) return false;
-    *value = Wide(atspi_text_get_text(text, 0, -1, nullptr));
+    // No more of a long text is asked for than the bound can keep (a character takes a byte or more). An end
+    // beyond the text is not asked: Qt's rich texts answer nothing for it.
+    const gint bound = static_cast<gint>(kMaxTextBytes) + 1;
+    const gint count = atspi_text_get_character_count(text, nullptr);
+    gchar* utf8 = atspi_text_get_text(text, 0, count > bound ? bound : -1, nullptr);
+    *value = utf8 ? BoundedLines(utf8) : std::u16string();
+    g_free(utf8);
     g_object_unref(text);
     return true;
   }

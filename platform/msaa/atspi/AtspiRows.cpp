@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AtspiObject.h"
+#include "BoundedText.h"
 #include "win/text.h"
 
 namespace zelora::msaa::atspi {
@@ -73,7 +74,7 @@ std::u16string ColumnName(AtspiTable* table, int column) {
     if (!name.empty()) return name;
   }
   gchar* description = atspi_table_get_column_description(table, column, nullptr);
-  std::u16string name = description ? win::Utf8ToWide(description) : std::u16string();
+  std::u16string name = description ? BoundedText(description) : std::u16string();
   g_free(description);
   return name;
 }

@@ -288,7 +288,7 @@ void BrowserCore::RunPageScripts(Frame& frame) {
   if (!host) return;
   for (const auto& e : scripts) {
     NodeId id = d->NodeOf(e.Get());
-    if (id == kNoNode || !d->tree().InDocument(id)) continue;
+    if (id == kNoNode || !d->tree().InDocument(id) || d->IsWrittenScript(id)) continue;
     // JavaScript only (no type/language, or one that names it).
     std::u16string type = LowerAscii(d->tree().AttrView(id, kAttrType));
     std::u16string language = LowerAscii(d->tree().AttrView(id, static_cast<uint32_t>(std::max(0, d->tree().FindAttrId(u"language")))));

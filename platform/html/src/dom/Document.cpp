@@ -289,7 +289,11 @@ std::vector<NodeId> Document::ParseFragment(std::u16string_view markup, NodeId p
     uint16_t tag = tree_.Tag(x);
     pre = tag < Names::TagCount() && Names::Tag(tag).preformatted;
   }
-  return HtmlParser::ParseFragment(markup, tree_.Tag(parent), &tree_, left, right, pre);
+  const NodeId first = static_cast<NodeId>(tree_.NodeCount());
+  std::vector<NodeId> made = HtmlParser::ParseFragment(markup, tree_.Tag(parent), &tree_, left, right, pre);
+  for (NodeId n = first; n < tree_.NodeCount(); ++n)
+    if (tree_.IsElement(n) && tree_.Tag(n) == kTagSCRIPT) writtenScripts_.push_back(n);
+  return made;
 }
 
 // ---- IHTMLDocument2 ----

@@ -8,6 +8,7 @@
 // reference on the document.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -206,6 +207,11 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   // Parses markup to be put inside parent before ref (the text rules look at that place); returns the new
   // detached nodes.
   std::vector<NodeId> ParseFragment(std::u16string_view markup, NodeId parent, NodeId ref);
+  // Whether a SCRIPT element came from markup that script wrote (innerHTML, outerHTML, insertAdjacentHTML):
+  // such a script never runs, as in a browser, wherever it is put.
+  bool IsWrittenScript(NodeId script) const {
+    return std::binary_search(writtenScripts_.begin(), writtenScripts_.end(), script);
+  }
 
  private:
   ~Document();
@@ -255,6 +261,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   TreeRelay relay_;
   uint64_t bodyTextVersion_ = 0;
   NodeId bodyTextRoot_ = kNoNode;
+  std::vector<NodeId> writtenScripts_;  // in order: node ids only grow
 };
 
 }  // namespace zelora::html

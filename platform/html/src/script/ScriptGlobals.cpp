@@ -293,11 +293,52 @@ int GlobalOnLoadSet(duk_context* c) { return WindowHandlerSet(c, u"onload"); }
 int GlobalOnUnloadGet(duk_context* c) { return WindowHandlerGet(c, u"onunload"); }
 int GlobalOnUnloadSet(duk_context* c) { return WindowHandlerSet(c, u"onunload"); }
 
-void PutFunction(duk_context* c, duk_idx_t obj, const char* name, duk_c_function f, duk_idx_t nargs, Document* d) {
-  obj = duk_normalize_index(c, obj);
-  duk_push_c_function(c, f, nargs);
+// The window's functions (and its accessors) carry their document. Script of another page may hold the
+// window after its frame has moved on and the document has gone: each such function is kept in the heap's
+// list of its document's functions, which let go of the document when it goes (ScriptHost::DropDocument),
+// and a function whose document has gone does nothing.
+const char kReal[] = DUK_HIDDEN_SYMBOL("real");
+
+duk_ret_t WhileTheDocumentStands(duk_context* c) {
+  duk_push_current_function(c);
+  duk_get_prop_string(c, -1, kDoc);
+  const bool gone = duk_get_pointer(c, -1) == nullptr;
+  duk_get_prop_string(c, -2, kReal);
+  auto* real = reinterpret_cast<duk_c_function>(duk_get_pointer(c, -1));
+  duk_pop_3(c);
+  return gone || !real ? 0 : real(c);
+}
+
+// Pushes a function of the document's window that calls `f`.
+void PushDocumentFunction(duk_context* c, duk_c_function f, duk_idx_t nargs, Document* d) {
+  duk_push_c_function(c, WhileTheDocumentStands, nargs);
   duk_push_pointer(c, d);
   duk_put_prop_string(c, -2, kDoc);
+  duk_push_pointer(c, reinterpret_cast<void*>(f));
+  duk_put_prop_string(c, -2, kReal);
+  char key[40];
+  std::snprintf(key, sizeof key, "%p", static_cast<void*>(d));
+  duk_push_heap_stash(c);
+  if (!duk_get_prop_string(c, -1, kDocumentFunctions)) {
+    duk_pop(c);
+    duk_push_object(c);
+    duk_dup_top(c);
+    duk_put_prop_string(c, -3, kDocumentFunctions);
+  }
+  if (!duk_get_prop_string(c, -1, key)) {
+    duk_pop(c);
+    duk_push_array(c);
+    duk_dup_top(c);
+    duk_put_prop_string(c, -3, key);
+  }
+  duk_dup(c, -4);
+  duk_put_prop_index(c, -2, static_cast<duk_uarridx_t>(duk_get_length(c, -2)));
+  duk_pop_3(c);
+}
+
+void PutFunction(duk_context* c, duk_idx_t obj, const char* name, duk_c_function f, duk_idx_t nargs, Document* d) {
+  obj = duk_normalize_index(c, obj);
+  PushDocumentFunction(c, f, nargs, d);
   duk_put_prop_string(c, obj, name);
 }
 
@@ -305,14 +346,10 @@ void PutAccessor(duk_context* c, duk_idx_t obj, const char* name, duk_c_function
                  Document* d) {
   obj = duk_normalize_index(c, obj);
   duk_push_string(c, name);
-  duk_push_c_function(c, get, 0);
-  duk_push_pointer(c, d);
-  duk_put_prop_string(c, -2, kDoc);
+  PushDocumentFunction(c, get, 0, d);
   duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE;
   if (set) {
-    duk_push_c_function(c, set, 1);
-    duk_push_pointer(c, d);
-    duk_put_prop_string(c, -2, kDoc);
+    PushDocumentFunction(c, set, 1, d);
     flags |= DUK_DEFPROP_HAVE_SETTER;
   }
   duk_def_prop(c, obj, flags);

@@ -345,6 +345,24 @@ void ScriptHost::DropDocument(Document* document) {
     }
   }
   duk_pop_3(c);
+  // The functions of its window (which script of another page may hold) let go of it.
+  char key[40];
+  std::snprintf(key, sizeof key, "%p", static_cast<void*>(document));
+  duk_push_heap_stash(c);
+  if (duk_get_prop_string(c, -1, kDocumentFunctions)) {
+    if (duk_get_prop_string(c, -1, key)) {
+      const duk_size_t n = duk_get_length(c, -1);
+      for (duk_size_t i = 0; i < n; ++i) {
+        duk_get_prop_index(c, -1, static_cast<duk_uarridx_t>(i));
+        duk_push_pointer(c, nullptr);
+        duk_put_prop_string(c, -2, kDoc);
+        duk_pop(c);
+      }
+    }
+    duk_pop(c);
+    duk_del_prop_string(c, -1, key);
+  }
+  duk_pop_2(c);
   auto d = impl_->documents.find(document);
   if (d != impl_->documents.end()) {
     duk_push_heap_stash(c);

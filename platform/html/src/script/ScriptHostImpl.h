@@ -82,6 +82,8 @@ inline constexpr const char* kAddListener = DUK_HIDDEN_SYMBOL("addListener");
 inline constexpr const char* kRemoveListener = DUK_HIDDEN_SYMBOL("removeListener");
 inline constexpr const char* kClassList = DUK_HIDDEN_SYMBOL("classList");
 inline constexpr const char* kFnId = DUK_HIDDEN_SYMBOL("f");
+// The heap stash's lists of the window functions that carry each document, by the document's address.
+inline constexpr const char* kDocumentFunctions = "documentFunctions";
 
 ScriptHost* HostOf(duk_context* ctx);
 inline ScriptHost::Impl& ImplOf(duk_context* c) { return HostOf(c)->impl(); }

@@ -111,6 +111,8 @@
 //   and the function returns size - 1; a list (section names, key names, section contents: each entry
 //   NUL-terminated, the list ended by a second NUL) that does not fit is cut and ends with two NULs, and the
 //   function returns size - 2. A missing file reads as empty.
+// - A file of more than 16 MiB is no profile: reads give the defaults and writes fail, leaving it as it is,
+//   both with ERROR_FILE_TOO_LARGE.
 #pragma once
 
 #include <cstdio>
@@ -131,6 +133,9 @@ ZELORA_API_BEGIN
 #endif
 #ifndef ERROR_BUFFER_OVERFLOW
 #define ERROR_BUFFER_OVERFLOW 111L
+#endif
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
 #endif
 #ifndef ERROR_NEGATIVE_SEEK
 #define ERROR_NEGATIVE_SEEK 131L

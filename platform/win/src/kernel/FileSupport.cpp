@@ -37,6 +37,7 @@ DWORD ErrorFromErrno(int err) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOSPC:
     case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case EXDEV: return ERROR_NOT_SAME_DEVICE;
@@ -331,12 +332,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
   int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
+  struct stat st;
+  if (maxBytes != SIZE_MAX && fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    close(fd);
+    errno = EFBIG;
+    return false;
+  }
   char buf[65536];
   for (;;) {
+    if (out.size() > maxBytes) {  // checked as it is read: the file may grow while it is
+      close(fd);
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -114,8 +114,8 @@ bool PutInPlace(const std::string& from, const std::string& target, bool noRepla
 // Writes `data` to `path` atomically (temporary file beside it, flushed, renamed, folder flushed). A new file
 // gets `mode`; an existing one keeps its mode.
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0600);
-// Reads a whole file; false with errno set when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& out);
+// Reads a whole file; false with errno set when it cannot be read (EFBIG: it holds more than `maxBytes`).
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX);
 
 // Text-mode reading of a C-library stream: CR LF read as LF.
 FILE* OpenTextReadStream(const std::string& path);

@@ -25,19 +25,25 @@ std::string IniFullPath(const std::string& name) {
   return FullPath(n);
 }
 
+// Far more than any profile holds: a bigger file is not read, so that a damaged or foreign one neither fills the
+// memory of each program that looks up a key nor is replaced by what a write would make of it.
+constexpr size_t kMaxIniBytes = 16 * 1024 * 1024;
+
 // The current text of the file ("" when it does not exist); false when it exists but cannot be read.
 bool ReadIni(const std::string& full, std::string& text) {
   std::string path = MapFullPath(full, PathUse::kRead);
-  if (filekit::ReadWholeFile(path, text)) return true;
+  if (filekit::ReadWholeFile(path, text, kMaxIniBytes)) return true;
   text.clear();
   if (errno == ENOENT || errno == ENOTDIR) return true;
   filekit::SetErrorFromErrno(errno, path);
   return false;
 }
 
-IniFile LoadProfile(const std::string& name) {
+// The file's profile, empty when it cannot be read; `error` gets why not (ERROR_SUCCESS when it was read).
+IniFile LoadProfile(const std::string& name, DWORD* error = nullptr) {
   std::string text;
-  ReadIni(IniFullPath(name), text);
+  const bool read = ReadIni(IniFullPath(name), text);
+  if (error) *error = read ? ERROR_SUCCESS : GetLastError();
   return IniFile(text);
 }
 
@@ -158,7 +164,8 @@ std::string Unquote(std::string v) {
 
 template <class C>
 DWORD GetString(const C* section, const C* key, const C* defaultValue, C* buffer, DWORD size, const C* file) {
-  IniFile ini = LoadProfile(FileName(file));
+  DWORD readError = ERROR_SUCCESS;
+  IniFile ini = LoadProfile(FileName(file), &readError);
   if (!section) return CopyList<C>(ini.SectionNames(), buffer, size);
   if (!key) return CopyList<C>(ini.KeyNames(ProfileNarrow(section)), buffer, size);
   std::basic_string<C> text;
@@ -168,7 +175,7 @@ DWORD GetString(const C* section, const C* key, const C* defaultValue, C* buffer
     text = defaultValue ? std::basic_string<C>(defaultValue) : std::basic_string<C>();
     while (!text.empty() && (text.back() == C(' ') || text.back() == C('\t'))) text.pop_back();
   }
-  SetLastError(ERROR_SUCCESS);
+  SetLastError(readError);  // the default stands in for a value of a file that could not be read
   return filekit::CopyTruncated<C>(text, buffer, size);
 }
 
