@@ -91,20 +91,26 @@ ComPtr<IUnknown> DocumentIdentity(IHTMLDocument2* document) {
   return identity;
 }
 
+// Reads the browser's top document into `top` when it is still the one discovered: the same address and the same
+// document object.
+bool ReadDiscoveredTop(IWebBrowser2* browser, const CDaxString& address, IUnknown* discovered, FoundFrame* top) {
+  ComPtr<IDispatch> dispatch;
+  ComPtr<IHTMLLocation> location;
+  ComBstr href;
+  return SUCCEEDED(browser->get_Document(dispatch.Out())) && dispatch &&
+         SUCCEEDED(dispatch->QueryInterface(IID_IHTMLDocument2, top->document.OutVoid())) && top->document &&
+         SUCCEEDED(top->document->get_location(location.Out())) && location &&
+         SUCCEEDED(location->get_href(href.Out())) && href.View() == address.View() &&
+         DocumentIdentity(top->document.Get()).Get() == discovered;
+}
+
 }  // namespace
 
 CCollector::Shown CCollector::CompareWithDiscovered() {
   if (!browser_ || !topDocument_) return Shown::kOther;
   try {
-    ComPtr<IDispatch> dispatch;
     FoundFrame top;
-    ComPtr<IHTMLLocation> location;
-    ComBstr href;
-    if (FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
-        FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, top.document.OutVoid())) || !top.document ||
-        FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())) ||
-        href.View() != discoveredAddress_.View() || DocumentIdentity(top.document.Get()).Get() != topDocument_.Get())
-      return Shown::kOther;
+    if (!ReadDiscoveredTop(browser_, discoveredAddress_, topDocument_.Get(), &top)) return Shown::kOther;
     std::vector<FoundFrame> found;
     bool frameSet = false;
     CollectFrames(top, &found, &frameSet, 0);
@@ -123,15 +129,8 @@ bool CCollector::AddArrivedDocuments() {
   std::vector<FoundFrame> found;
   std::vector<long> before;  // for each document found, its model's index in the list, or -1 for a new one
   try {
-    ComPtr<IDispatch> dispatch;
     FoundFrame top;
-    ComPtr<IHTMLLocation> location;
-    ComBstr href;
-    if (FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
-        FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, top.document.OutVoid())) || !top.document ||
-        FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())) ||
-        href.View() != discoveredAddress_.View() || DocumentIdentity(top.document.Get()).Get() != topDocument_.Get())
-      return false;
+    if (!ReadDiscoveredTop(browser_, discoveredAddress_, topDocument_.Get(), &top)) return false;
     bool frameSet = false;
     CollectFrames(top, &found, &frameSet, 0);
   } catch (const CDomException&) {
