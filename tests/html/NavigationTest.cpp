@@ -840,8 +840,8 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
 
 // A page whose document has come is shown though its server never ends the answer: one that keeps the connection
 // open after the page, one that sends its page and then a line break every tenth of a second without end, and
-// one that stops after its body's content without the document's end (once its server has been silent for a
-// sixth of the load's time limit, one second here).
+// one that stops after its body's content without the document's end (once the load has taken a sixth of its
+// time limit, one second here).
 TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
   const std::string whole = "<html><head><title>Whole</title></head><body><p>Words</p></body></html>";
   const std::string unended = "<html><head><title>Unended</title></head><body><p>Words</p>";
@@ -868,6 +868,37 @@ TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
   EventLog log(limited.Get());
   ASSERT_TRUE(Go(limited.Get(), server.PageUrl(unended, "/endless")));
   EXPECT_EQ(Title(limited.Get()), u"Unended");
+  EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+}
+
+// A page whose server falls silent in its middle for longer than a sixth of the load's time limit is shown as far
+// as it came once that time is up, and the rest is added to it when it comes: the page is whole, its first words
+// once and in the same elements as before, and its load ends once.
+TEST_F(NavigationTest, APageWhoseServerStallsIsShownAndGetsItsRestWhenItComes) {
+  const std::string markup = "<html><head><title>Stalled</title></head><body><p id=before>Words before</p>"
+                             "<p>Words half<!--stall--> way</p><p>Words after</p></body></html>";
+  zelora::html::BrowserOptions options = TestOptions();
+  options.timeoutMs = 6000;  // shown after a second, the rest a second later
+  ComPtr<IWebBrowser2> b = NewBrowser(options);
+  EventLog log(b.Get());
+  auto text = [&b] {
+    ComPtr<IHTMLElement> body;
+    Doc(b.Get())->get_body(body.Out());
+    return body ? Get(body.Get(), &IHTMLElement::get_innerText) : std::u16string();
+  };
+  ASSERT_EQ(Start(b.Get(), server.PageUrl(markup, "/stall")), S_OK);
+  ASSERT_TRUE(zelora::html::WaitForBrowser(b.Get(), 1800));
+  EXPECT_EQ(Title(b.Get()), u"Stalled");
+  EXPECT_EQ(text().find(u"Words after"), std::u16string::npos);
+  ComPtr<IHTMLElement> before = ElementIn(b.Get(), u"before");
+  for (int i = 0; i < 50 && text().find(u"Words after") == std::u16string::npos; ++i)
+    zelora::html::PumpBrowser(b.Get(), 100);
+  const std::u16string whole = text();
+  EXPECT_NE(whole.find(u"Words half way"), std::u16string::npos) << Narrow(whole);
+  EXPECT_NE(whole.find(u"Words after"), std::u16string::npos) << Narrow(whole);
+  EXPECT_EQ(whole.find(u"Words before"), whole.rfind(u"Words before")) << Narrow(whole);
+  EXPECT_EQ(ElementIn(b.Get(), u"before").Get(), before.Get());
+  EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
   EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
 }
 

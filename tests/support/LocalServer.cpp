@@ -187,7 +187,7 @@ void LocalServer::Serve(int fd) {
   }
   Request req;
   std::string answer;
-  bool hang = false, big = false;
+  bool hang = false, big = false, stall = false;
   enum class Kept { kNo, kOpen, kEndless } kept = Kept::kNo;
   std::string keptPage;  // the page of an answer that never ends
   if (headerEnd != std::string::npos) {
@@ -282,6 +282,10 @@ void LocalServer::Serve(int fd) {
                             "\r\n");
     } else if (p == "/page") {
       answer = Response(200, "text/html; charset=utf-8", Decoded(req.query));
+    } else if (p == "/stall") {
+      // "/stall?<markup>": the page up to its first "<!--stall-->", and the rest after two seconds of silence.
+      stall = true;
+      keptPage = Decoded(req.query);
     } else if (p == "/open" || p == "/endless") {
       kept = p == "/open" ? Kept::kOpen : Kept::kEndless;
       keptPage = Decoded(req.query);
@@ -329,6 +333,15 @@ void LocalServer::Serve(int fd) {
     SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<html><body>");
     std::string chunk(64 * 1024, 'x');
     for (int i = 0; i < 64 && SendAll(fd, chunk); ++i) {
+    }
+  } else if (stall) {
+    const size_t mark = std::min(keptPage.find("<!--stall-->"), keptPage.size());
+    bool sending = SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                   std::to_string(keptPage.size()) + "\r\n\r\n" + keptPage.substr(0, mark));
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (sending && !stopped_.wait_for(lock, std::chrono::seconds(2), [this] { return stopping_; })) {
+      lock.unlock();
+      SendAll(fd, keptPage.substr(mark));
     }
   } else if (hang) {
     std::unique_lock<std::mutex> lock(mutex_);

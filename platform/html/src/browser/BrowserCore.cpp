@@ -214,6 +214,10 @@ HRESULT BrowserCore::Stop() {
   if (shutdown_) return S_OK;
   auto self = shared_from_this();
   std::vector<std::shared_ptr<Round>> aborted = AbortRounds(nullptr);
+  // What is still coming of pages shown before they came whole stops too.
+  std::vector<std::shared_ptr<Frame>> frames;
+  PostOrder(top_, &frames);
+  for (const auto& frame : frames) EndRest(*frame);
   if (top_->site) top_->site->RaiseStop();
   for (const auto& round : aborted)
     if (round->downloadBegun) Fire(DISPID_DOWNLOADCOMPLETE, {});

@@ -144,6 +144,12 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   bool UserLoadWithin(const std::shared_ptr<Frame>& frame) const;
   void StartLoad(const std::shared_ptr<Navigation>& nav);
   void OnPage(uint64_t navId, LoadResult result);
+  // A page slow to come, as far as it came: shown, its load going on.
+  void OnEarlyPage(uint64_t navId, LoadResult soFar);
+  // The whole of a page shown before it had come whole, for the frame that shows it.
+  void AddRest(const std::shared_ptr<Frame>& frame, uint64_t navId, LoadResult whole);
+  // The load of the rest of the frame's page, if any, stops.
+  void EndRest(Frame& frame);
   void OnSheet(uint64_t navId, const std::u16string& url, LoadResult result);
   void BuildDocument(const std::shared_ptr<Navigation>& nav);
   // Content the control does not show in place goes to the desktop's program (see BrowserUi).
@@ -207,6 +213,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   uint64_t visit_ = 0;  // the showing of the top page (see History::Entry::visit)
   std::vector<std::shared_ptr<Round>> rounds_;
   std::unordered_map<uint64_t, std::weak_ptr<Navigation>> navigations_;
+  std::unordered_map<uint64_t, std::weak_ptr<Frame>> rests_;  // frames by the navigation whose rest they wait for
   uint64_t nextId_ = 0;
   LONG nextPaneId_ = 0;
   LONG zoom_ = 2;

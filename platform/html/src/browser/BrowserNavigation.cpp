@@ -288,6 +288,9 @@ void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
     Post([this, id, blank] { OnPage(id, blank); });
     return;
   }
+  nav->request.early = [this, id](LoadResult&& soFar) {
+    Post([this, id, r = std::move(soFar)]() mutable { OnEarlyPage(id, std::move(r)); });
+  };
   nav->loadId = loader_->Start(nav->request, [this, id](LoadResult&& result) {
     Post([this, id, r = std::move(result)]() mutable { OnPage(id, std::move(r)); });
   });
@@ -300,9 +303,33 @@ std::shared_ptr<Navigation> BrowserCore::Lookup(uint64_t navId) const {
   return nav && !nav->ended ? nav : nullptr;
 }
 
+void BrowserCore::OnEarlyPage(uint64_t navId, LoadResult soFar) {
+  std::shared_ptr<Navigation> nav = Lookup(navId);
+  if (!nav || shutdown_ || nav->page) return;
+  nav->early = true;
+  OnPage(navId, std::move(soFar));
+}
+
 void BrowserCore::OnPage(uint64_t navId, LoadResult result) {
   std::shared_ptr<Navigation> nav = Lookup(navId);
-  if (!nav || shutdown_) return;
+  if (!nav) {
+    auto rest = rests_.find(navId);
+    if (rest == rests_.end()) return;
+    std::shared_ptr<Frame> frame = rest->second.lock();
+    rests_.erase(rest);
+    if (frame && !shutdown_) AddRest(frame, navId, std::move(result));
+    return;
+  }
+  if (shutdown_) return;
+  if (nav->early && nav->page) {
+    // The page came whole while what came of it first waits for its style sheets: the whole is shown.
+    nav->early = false;
+    if (result.Ok() && !result.body.empty()) {
+      if (result.finalUrl.empty()) result.finalUrl = nav->page->finalUrl;
+      nav->page = std::make_shared<LoadResult>(std::move(result));
+    }
+    return;
+  }
   std::shared_ptr<Frame> frame = nav->frame.lock();
   if (!frame || frame->detached || frame->navigation != nav) return;
   auto self = shared_from_this();
@@ -498,6 +525,12 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   frame->navigation = nullptr;
   nav->ended = true;
   navigations_.erase(nav->id);
+  EndRest(*frame);
+  if (nav->early) {
+    frame->restLoad = nav->loadId;
+    frame->restNav = nav->id;
+    rests_[nav->id] = frame;
+  }
   frame->round = round->id;
   frame->loaded = false;
   ++round->done;
@@ -520,6 +553,23 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   if (round->ended) return;
   --round->pending;
   MaybeFinish(round);
+}
+
+void BrowserCore::AddRest(const std::shared_ptr<Frame>& frame, uint64_t navId, LoadResult whole) {
+  if (frame->detached || frame->restNav != navId) return;
+  frame->restLoad = frame->restNav = 0;
+  Document* d = Document::From(frame->document.Get());
+  if (!whole.Ok() || !d) return;  // what came stays shown
+  auto self = shared_from_this();
+  d->AddRestOfPage(whole.body);
+  frame->source = KeepSource(std::make_shared<LoadResult>(std::move(whole)));
+  FramesChanged(frame);
+}
+
+void BrowserCore::EndRest(Frame& frame) {
+  if (frame.restLoad) loader_->Cancel(frame.restLoad);
+  rests_.erase(frame.restNav);
+  frame.restLoad = frame.restNav = 0;
 }
 
 void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
@@ -654,6 +704,7 @@ void BrowserCore::DropChildren(Frame& frame) {
 void BrowserCore::DropFrame(Frame& frame) {
   DropChildren(frame);
   frame.detached = true;
+  EndRest(frame);
   if (frame.navigation) {
     std::shared_ptr<Navigation> nav = frame.navigation;
     std::shared_ptr<Round> round = nav->round;

@@ -42,6 +42,10 @@ struct Frame {
   std::u16string src;                      // the element's src (resolved) the frame last loaded from
   bool framesToSync = false;               // its page's script changed its frame elements: they are looked at soon
   std::map<std::u16string, std::optional<StyleSheetBytes>> scripts;  // its SCRIPT src files by address
+  // The document shown was shown before its page had come whole: the load that brings the rest, and the
+  // navigation it was for (0 when none).
+  uint64_t restLoad = 0;
+  uint64_t restNav = 0;
 };
 
 struct Round {
@@ -77,6 +81,7 @@ struct Navigation {
   int sheetPasses = 0;
   std::shared_ptr<PageBudget> domBudget;  // the memory of the top-level page's parsed documents
   bool overDomBudget = false;             // this one showed an error page instead (which is not charged)
+  bool early = false;                     // its page is shown as far as it came, the rest to come by its load
   bool ended = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -47,9 +48,11 @@ using Clock = std::chrono::steady_clock;
 // A page whose document has come whole is shown though its server goes on (a connection kept open after the
 // page, an answer that never ends): the transfer ends once the page's end has come and nothing more follows
 // for a moment, or the document's end came a while ago and what followed it is little (so that it was the end,
-// not the text of a script); and once the page's body has come and its server has been silent for a sixth of
-// the load's time limit (ten seconds by default: a server that computes the rest of its page after sending its
-// start is rarely slower, and the page is not cut there). A page that is still coming in earnest is left to come.
+// not the text of a script). A page that is still coming is left to come: once its body has begun and the load
+// has taken a sixth of its time limit (ten seconds by default), whether its server is silent or sends it slowly,
+// what came is given to the request's early receiver, to be shown and read while the rest comes, and the
+// transfer goes on to its end or its time limit. A load without an early receiver ends instead once its body
+// has come and its server has been silent for that long.
 constexpr auto kQuietAfterEnd = std::chrono::milliseconds(500);
 constexpr auto kStreamAfterEnd = std::chrono::milliseconds(2000);
 constexpr size_t kLittleAfterEnd = 64 * 1024;
@@ -69,6 +72,12 @@ struct Transfer {
   Clock::time_point lastData = Clock::now();
   std::chrono::milliseconds quietAfterBody{10000};
   bool settled = false;       // ended here, the page whole
+  const Clock::time_point start = Clock::now();
+  const std::function<void(LoadResult&&)>* early = nullptr;  // the request's, when it has one
+  bool earlyGiven = false;
+  const CurlLibrary* curl = nullptr;
+  CURL* handle = nullptr;
+  const std::u16string* url = nullptr;
 };
 
 // Whether `mark` (lower case) begins at `at` in the bytes, in either case.
@@ -135,15 +144,41 @@ bool PageHasCome(const Transfer& t, Clock::time_point now) {
     if (now - t.lastData >= kQuietAfterEnd) return true;
     if (now - t.endTime >= kStreamAfterEnd && t.body->size() - t.endAt <= kLittleAfterEnd) return true;
   }
-  return t.bodyCome && now - t.lastData >= t.quietAfterBody;
+  return !t.early && t.bodyCome && now - t.lastData >= t.quietAfterBody;
+}
+
+void SplitContentType(const char* value, LoadResult* r);
+
+// What came of a page that goes on coming, as a result of its own.
+LoadResult SoFar(const Transfer& t) {
+  LoadResult r;
+  r.body = *t.body;
+  r.finalUrl = *t.url;
+  char* effective = nullptr;
+  if (t.curl->EasyGetinfo(t.handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    r.finalUrl = win::Utf8ToWide(effective);
+  size_t hash = t.url->find(u'#');
+  if (hash != std::u16string::npos && r.finalUrl.find(u'#') == std::u16string::npos) r.finalUrl += t.url->substr(hash);
+  long status = 0;
+  t.curl->EasyGetinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+  r.httpStatus = status;
+  char* type = nullptr;
+  if (t.curl->EasyGetinfo(t.handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
+  return r;
 }
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->cancel->load(std::memory_order_relaxed)) return 1;
-  if (PageHasCome(*t, Clock::now())) {
+  const Clock::time_point now = Clock::now();
+  if (PageHasCome(*t, now)) {
     t->settled = true;
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  if (t->early && !t->earlyGiven && t->markup && t->bodyCome && now - t->start >= t->quietAfterBody) {
+    t->earlyGiven = true;
+    LoadResult soFar = SoFar(*t);
+    if (soFar.httpStatus < 400) (*t->early)(std::move(soFar));
   }
   return 0;
 }
@@ -231,6 +266,10 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   std::string url = Address::ForRequest(request.url);
   Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
   t.quietAfterBody = std::chrono::milliseconds(options.timeoutMs / 6);
+  if (request.early) t.early = &request.early;
+  t.curl = curl;
+  t.handle = h;
+  t.url = &request.url;
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
     if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)

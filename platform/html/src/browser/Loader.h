@@ -19,6 +19,8 @@
 
 namespace zelora::html {
 
+struct LoadResult;
+
 struct LoadRequest {
   std::u16string url;                // absolute address
   bool post = false;
@@ -27,6 +29,9 @@ struct LoadRequest {
   std::string referrer;              // empty: none
   std::shared_ptr<PageBudget> budget;  // of the top-level page the load is for; null: none
   std::string proxy;                 // http(s) through this proxy; empty: the environment's
+  // When set, an http(s) page that is slow to come is given here as far as it came, once, on the worker thread,
+  // and its load goes on to its end (see HttpSession.cpp).
+  std::function<void(LoadResult&& soFar)> early;
 };
 
 // The proxy a load goes through by the control's settings: empty when they name none.

@@ -5,6 +5,7 @@
 #include "ElementCollection.h"
 #include "HtmlParser.h"
 #include "NodeObject.h"
+#include "RestOfPage.h"
 #include "Out.h"
 #include "Serializer.h"
 #include "LineLayout.h"
@@ -62,6 +63,13 @@ void Document::LoadBytes(const PageSource& source) {
   HtmlParser::ParseDocument(source.bytes, source.charset, &tree_, &charset_);
   MakeStyleEngine();
   if (loader_) styles_->LoadSheets();
+}
+
+void Document::AddRestOfPage(std::string_view bytes) {
+  Tree whole;
+  std::string charset;
+  HtmlParser::ParseDocument(bytes, charset_, &whole, &charset);
+  html::AddRestOfPage(tree_, whole, &writtenScripts_);
 }
 
 void Document::LoadText(std::u16string_view html, std::u16string_view url) {

@@ -42,6 +42,9 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
 
   void LoadBytes(const PageSource& source);
   void LoadText(std::u16string_view html, std::u16string_view url);
+  // The document was made from the start of its page, which has now come whole: the rest is added to it (see
+  // RestOfPage.h). Its scripts do not run.
+  void AddRestOfPage(std::string_view bytes);
 
   // ---- IUnknown, IDispatch ----
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
