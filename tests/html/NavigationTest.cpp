@@ -841,14 +841,16 @@ TEST_F(NavigationTest, PagesThatSendTheirUserOnByThemselvesLeaveNoEntry) {
 // A page whose document has come is shown though its server never ends the answer: one that keeps the connection
 // open after the page, one that sends its page and then a line break every tenth of a second without end, and
 // one that stops after its body's content without the document's end (once the load has taken a sixth of its
-// time limit, one second here).
-TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEnds) {
+// time limit, one second here); and so is a page whose answer breaks off before the length it said it had.
+TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEndsOrBreaksOff) {
   const std::string whole = "<html><head><title>Whole</title></head><body><p>Words</p></body></html>";
   const std::string unended = "<html><head><title>Unended</title></head><body><p>Words</p>";
   struct Case {
     std::string path, markup;
     const char16_t* title;
-  } cases[] = {{"/open", whole, u"Whole"}, {"/endless", whole, u"Whole"}, {"/open", unended, u"Unended"}};
+  } cases[] = {{"/open", whole, u"Whole"},          {"/endless", whole, u"Whole"},
+               {"/open", unended, u"Unended"},      {"/cut/length", unended, u"Unended"},
+               {"/cut/chunk", unended, u"Unended"}, {"/cut/length", whole, u"Whole"}};
   zelora::html::BrowserOptions sixSeconds = TestOptions();
   sixSeconds.timeoutMs = 6000;
   ComPtr<IWebBrowser2> b = NewBrowser(sixSeconds);

@@ -282,6 +282,15 @@ void LocalServer::Serve(int fd) {
                             "\r\n");
     } else if (p == "/page") {
       answer = Response(200, "text/html; charset=utf-8", Decoded(req.query));
+    } else if (p == "/cut/length" || p == "/cut/chunk") {
+      // "/cut/length?<markup>", "/cut/chunk?<markup>": the page, and then the connection closed though the answer
+      // said it was twice as long, in its length or in the size of its one chunk.
+      const std::string page = Decoded(req.query);
+      std::ostringstream size;
+      size << std::hex << page.size() * 2;
+      answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
+               (p == "/cut/length" ? "Content-Length: " + std::to_string(page.size() * 2) + "\r\n\r\n" + page
+                                   : "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + page);
     } else if (p == "/stall") {
       // "/stall?<markup>": the page up to its first "<!--stall-->", and the rest after two seconds of silence.
       stall = true;

@@ -319,8 +319,9 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   if (curl->EasyGetinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
 
   // A page that comes without end, its body's content coming all the while, is shown as far as it came when its
-  // time is up, not thrown away for an error page.
-  if (code == CURLE_OPERATION_TIMEDOUT && t.markup && t.bodyCome) code = CURLE_OK;
+  // time is up, not thrown away for an error page; and so is one whose answer broke off short of the length it
+  // said it had (its server ended or closed the connection midway).
+  if ((code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PARTIAL_FILE) && t.markup && t.bodyCome) code = CURLE_OK;
   if (code == CURLE_ABORTED_BY_CALLBACK && t.settled) code = CURLE_OK;
   switch (code) {
     case CURLE_OK:
