@@ -873,35 +873,39 @@ TEST_F(NavigationTest, APageThatHasComeIsShownThoughItsAnswerNeverEndsOrBreaksOf
   EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
 }
 
-// A page whose server falls silent in its middle for longer than a sixth of the load's time limit is shown as far
-// as it came once that time is up, and the rest is added to it when it comes: the page is whole, its first words
-// once and in the same elements as before, and its load ends once.
-TEST_F(NavigationTest, APageWhoseServerStallsIsShownAndGetsItsRestWhenItComes) {
-  const std::string markup = "<html><head><title>Stalled</title></head><body><p id=before>Words before</p>"
-                             "<p>Words half<!--stall--> way</p><p>Words after</p></body></html>";
+// A page whose server falls silent in its middle, or sends it a byte at a time, is shown as far as it came once
+// its load has taken a sixth of its time limit, and the rest is added to it when it comes: the page is whole,
+// its first words once and in the same elements as before, and its load ends once.
+TEST_F(NavigationTest, ASlowPageIsShownAsItComesAndGetsItsRest) {
+  const std::string markup = "<html><head><title>Slow</title></head><body><p id=before>Words before</p>"
+                             "<p>Words half<!--stall--> way</p><!--" + std::string(150, '-') +
+                             "--><p>Words after</p></body></html>";
   zelora::html::BrowserOptions options = TestOptions();
-  options.timeoutMs = 6000;  // shown after a second, the rest a second later
-  ComPtr<IWebBrowser2> b = NewBrowser(options);
-  EventLog log(b.Get());
-  auto text = [&b] {
-    ComPtr<IHTMLElement> body;
-    Doc(b.Get())->get_body(body.Out());
-    return body ? Get(body.Get(), &IHTMLElement::get_innerText) : std::u16string();
-  };
-  ASSERT_EQ(Start(b.Get(), server.PageUrl(markup, "/stall")), S_OK);
-  ASSERT_TRUE(zelora::html::WaitForBrowser(b.Get(), 1800));
-  EXPECT_EQ(Title(b.Get()), u"Stalled");
-  EXPECT_EQ(text().find(u"Words after"), std::u16string::npos);
-  ComPtr<IHTMLElement> before = ElementIn(b.Get(), u"before");
-  for (int i = 0; i < 50 && text().find(u"Words after") == std::u16string::npos; ++i)
-    zelora::html::PumpBrowser(b.Get(), 100);
-  const std::u16string whole = text();
-  EXPECT_NE(whole.find(u"Words half way"), std::u16string::npos) << Narrow(whole);
-  EXPECT_NE(whole.find(u"Words after"), std::u16string::npos) << Narrow(whole);
-  EXPECT_EQ(whole.find(u"Words before"), whole.rfind(u"Words before")) << Narrow(whole);
-  EXPECT_EQ(ElementIn(b.Get(), u"before").Get(), before.Get());
-  EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
-  EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+  options.timeoutMs = 6000;  // shown after a second; the rest comes a second later, or by the third
+  for (const char* path : {"/stall", "/trickle"}) {
+    SCOPED_TRACE(path);
+    ComPtr<IWebBrowser2> b = NewBrowser(options);
+    EventLog log(b.Get());
+    auto text = [&b] {
+      ComPtr<IHTMLElement> body;
+      Doc(b.Get())->get_body(body.Out());
+      return body ? Get(body.Get(), &IHTMLElement::get_innerText) : std::u16string();
+    };
+    ASSERT_EQ(Start(b.Get(), server.PageUrl(markup, path)), S_OK);
+    ASSERT_TRUE(zelora::html::WaitForBrowser(b.Get(), 1800));
+    EXPECT_EQ(Title(b.Get()), u"Slow");
+    EXPECT_EQ(text().find(u"Words after"), std::u16string::npos);
+    ComPtr<IHTMLElement> before = ElementIn(b.Get(), u"before");
+    for (int i = 0; i < 50 && text().find(u"Words after") == std::u16string::npos; ++i)
+      zelora::html::PumpBrowser(b.Get(), 100);
+    const std::u16string whole = text();
+    EXPECT_NE(whole.find(u"Words half way"), std::u16string::npos) << Narrow(whole);
+    EXPECT_NE(whole.find(u"Words after"), std::u16string::npos) << Narrow(whole);
+    EXPECT_EQ(whole.find(u"Words before"), whole.rfind(u"Words before")) << Narrow(whole);
+    EXPECT_EQ(ElementIn(b.Get(), u"before").Get(), before.Get());
+    EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
+    EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+  }
 }
 
 // A page that is slow to come is told to be loading once a second (the host's load cue sounds with it) until

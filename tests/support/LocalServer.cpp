@@ -187,7 +187,8 @@ void LocalServer::Serve(int fd) {
   }
   Request req;
   std::string answer;
-  bool hang = false, big = false, stall = false;
+  bool hang = false, big = false;
+  enum class Slow { kNo, kStall, kTrickle } slow = Slow::kNo;
   enum class Kept { kNo, kOpen, kEndless } kept = Kept::kNo;
   std::string keptPage;  // the page of an answer that never ends
   if (headerEnd != std::string::npos) {
@@ -291,9 +292,10 @@ void LocalServer::Serve(int fd) {
       answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
                (p == "/cut/length" ? "Content-Length: " + std::to_string(page.size() * 2) + "\r\n\r\n" + page
                                    : "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + page);
-    } else if (p == "/stall") {
+    } else if (p == "/stall" || p == "/trickle") {
       // "/stall?<markup>": the page up to its first "<!--stall-->", and the rest after two seconds of silence.
-      stall = true;
+      // "/trickle?<markup>": the page a byte every hundredth of a second.
+      slow = p == "/stall" ? Slow::kStall : Slow::kTrickle;
       keptPage = Decoded(req.query);
     } else if (p == "/open" || p == "/endless") {
       kept = p == "/open" ? Kept::kOpen : Kept::kEndless;
@@ -343,7 +345,17 @@ void LocalServer::Serve(int fd) {
     std::string chunk(64 * 1024, 'x');
     for (int i = 0; i < 64 && SendAll(fd, chunk); ++i) {
     }
-  } else if (stall) {
+  } else if (slow == Slow::kTrickle) {
+    bool sending = SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                   std::to_string(keptPage.size()) + "\r\n\r\n");
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (size_t i = 0; sending && i < keptPage.size(); ++i) {
+      if (stopped_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stopping_; })) break;
+      lock.unlock();
+      sending = SendAll(fd, keptPage.substr(i, 1));
+      lock.lock();
+    }
+  } else if (slow == Slow::kStall) {
     const size_t mark = std::min(keptPage.find("<!--stall-->"), keptPage.size());
     bool sending = SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                    std::to_string(keptPage.size()) + "\r\n\r\n" + keptPage.substr(0, mark));
