@@ -882,7 +882,7 @@ TEST_F(NavigationTest, ASlowPageIsShownAsItComesAndGetsItsRest) {
                              "--><p>Words after</p></body></html>";
   zelora::html::BrowserOptions options = TestOptions();
   options.timeoutMs = 6000;  // shown after a second; the rest comes a second later, or by the third
-  for (const char* path : {"/stall", "/trickle"}) {
+  for (const char* path : {"/stall/2", "/trickle"}) {
     SCOPED_TRACE(path);
     ComPtr<IWebBrowser2> b = NewBrowser(options);
     EventLog log(b.Get());

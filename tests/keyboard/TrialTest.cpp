@@ -445,6 +445,14 @@ const std::vector<Session>& Sessions() {
       {.name = "Stop ends its load at once and says so", .keys = "alt+v t t Return", .said = {"Stopped"}, .within = 5},
       {.name = "the reading keys work on the page left shown", .keys = "ctrl+Home", .said = {"Alpha heading"},
        .within = 10},
+      // A page whose server falls silent in its middle for longer than a sixth of the load's time limit is read as
+      // far as it came once that time is up, and what comes after the silence is read where it was added.
+      {.name = "a page whose server falls silent in its middle is read as far as it came",
+       .keys = "ctrl+o window:Open type:$/stall/11 Return",
+       .said = {"Last words before the silence"},
+       .within = 25},
+      {.name = "what came after the silence is read next", .keys = "Control_L h",
+       .said = {"After the silence"}, .within = 10},
     }},
     Session{"FrameHistoryAndSrcdoc", {
       // Back and Forward after a link that opened its page in a frame move that frame, not the whole page.

@@ -189,6 +189,7 @@ void LocalServer::Serve(int fd) {
   std::string answer;
   bool hang = false, big = false;
   enum class Slow { kNo, kStall, kTrickle } slow = Slow::kNo;
+  int stallSeconds = 0;
   enum class Kept { kNo, kOpen, kEndless } kept = Kept::kNo;
   std::string keptPage;  // the page of an answer that never ends
   if (headerEnd != std::string::npos) {
@@ -292,11 +293,18 @@ void LocalServer::Serve(int fd) {
       answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
                (p == "/cut/length" ? "Content-Length: " + std::to_string(page.size() * 2) + "\r\n\r\n" + page
                                    : "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + page);
-    } else if (p == "/stall" || p == "/trickle") {
-      // "/stall?<markup>": the page up to its first "<!--stall-->", and the rest after two seconds of silence.
+    } else if (p.rfind("/stall/", 0) == 0 || p == "/trickle") {
+      // "/stall/<seconds>?<markup>": the page up to its first "<!--stall-->", and the rest after that many seconds
+      // of silence; without markup, a page of a heading and words before the silence and a heading after it.
       // "/trickle?<markup>": the page a byte every hundredth of a second.
-      slow = p == "/stall" ? Slow::kStall : Slow::kTrickle;
+      slow = p == "/trickle" ? Slow::kTrickle : Slow::kStall;
+      stallSeconds = std::atoi(p.c_str() + 7);
       keptPage = Decoded(req.query);
+      if (keptPage.empty()) {
+        keptPage = Page("Silent server", "<h1>Before the silence</h1><p>Words of the page as it first came.</p>"
+                                         "<p>Last words before the silence</p><!--stall-->"
+                                         "<h2>After the silence</h2><p>Words after the silence</p>");
+      }
     } else if (p == "/open" || p == "/endless") {
       kept = p == "/open" ? Kept::kOpen : Kept::kEndless;
       keptPage = Decoded(req.query);
@@ -360,7 +368,7 @@ void LocalServer::Serve(int fd) {
     bool sending = SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                    std::to_string(keptPage.size()) + "\r\n\r\n" + keptPage.substr(0, mark));
     std::unique_lock<std::mutex> lock(mutex_);
-    if (sending && !stopped_.wait_for(lock, std::chrono::seconds(2), [this] { return stopping_; })) {
+    if (sending && !stopped_.wait_for(lock, std::chrono::seconds(stallSeconds), [this] { return stopping_; })) {
       lock.unlock();
       SendAll(fd, keptPage.substr(mark));
     }
