@@ -538,6 +538,19 @@ TEST_F(NavigationTest, FailedLoadsEndCleanly) {
   EXPECT_EQ(Title(b.Get()), u"Cannot connect to server");  // the server's name was found
 }
 
+// An address of a megabyte (as a page's script can make) is not loaded, and nothing keeps it whole: its page is the
+// error page of an invalid address, under the address cut to the longest one loaded.
+TEST_F(NavigationTest, AnAddressOfAMegabyteIsRefusedAndNotKept) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), At("/page?" + std::string(1 << 20, 'a'))));
+  ASSERT_TRUE(log.Find(DISPID_NAVIGATEERROR));
+  EXPECT_EQ(log.Find(DISPID_NAVIGATEERROR)->a, INET_E_INVALID_URL);
+  EXPECT_EQ(Title(b.Get()), u"Invalid syntax error");
+  EXPECT_LE(Location(b.Get()).size(), 65536u);
+  EXPECT_TRUE(server.RequestsFor("/page").empty());
+}
+
 TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));

@@ -236,6 +236,9 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
 // How deep frames may nest.
 inline constexpr int kMaxFrameDepth = 8;
+// The longest address loaded, in characters: far beyond what servers take, and small beside the page's memory
+// when the control and its host keep copies of it.
+inline constexpr size_t kMaxAddressLength = 65536;
 
 // Event arguments passed by reference: a VARIANT, and a VARIANT_BOOL.
 VARIANT ByRef(VARIANT* v);

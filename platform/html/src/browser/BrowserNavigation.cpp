@@ -103,6 +103,18 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   auto self = shared_from_this();
   std::u16string url = Address::Normalize(args.url);
   if (url.empty()) return E_INVALIDARG;
+  // An address longer than any server takes (a page's script can make one of megabytes) is not loaded: it goes
+  // to the error page of an invalid address, under the address cut to the longest one loaded, so that nothing
+  // the control and its host keep of it (the history, the address box, the reader's records) holds megabytes.
+  std::shared_ptr<const LoadResult> refused;
+  if (url.size() > kMaxAddressLength && Address::Scheme(url) != u"javascript") {
+    url.resize(kMaxAddressLength);
+    auto invalid = std::make_shared<LoadResult>();
+    invalid->failure = LoadFailure::kInvalid;
+    invalid->status = INET_E_INVALID_URL;
+    invalid->finalUrl = url;
+    refused = std::move(invalid);
+  }
   if (args.flags & navOpenInNewWindow) return OpenNewWindow(url, args);
   const std::shared_ptr<Frame> from = frame;
   if (!args.target.empty()) {
@@ -158,7 +170,8 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
     if (!frame->navigation) NavigateInPage(frame, url, args.flags);
     return S_OK;
   }
-  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr, !args.fromPage);
+  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, std::move(refused),
+        !args.fromPage);
   return S_OK;
 }
 
