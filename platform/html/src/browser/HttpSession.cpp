@@ -56,6 +56,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kQuietAfterEnd = std::chrono::milliseconds(500);
 constexpr auto kStreamAfterEnd = std::chrono::milliseconds(2000);
 constexpr size_t kLittleAfterEnd = 64 * 1024;
+// Whatever the time limit, a page is not shown before it has had this long to come whole (a page that comes
+// at speed is shown once, whole or too large).
+constexpr auto kEarliestShown = std::chrono::milliseconds(1000);
 
 struct Transfer {
   std::string* body;
@@ -175,7 +178,8 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     t->settled = true;
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
   }
-  if (t->early && !t->earlyGiven && t->markup && t->bodyCome && now - t->start >= t->quietAfterBody) {
+  if (t->early && !t->earlyGiven && t->markup && t->bodyCome && now - t->start >= t->quietAfterBody &&
+      now - t->start >= kEarliestShown) {
     t->earlyGiven = true;
     LoadResult soFar = SoFar(*t);
     if (soFar.httpStatus < 400) (*t->early)(std::move(soFar));
