@@ -13,6 +13,9 @@
 
 namespace {
 
+// Far more than a table of every character's names holds.
+constexpr size_t kMaxTableBytes = 16 * 1024 * 1024;
+
 struct Tables {
   std::mutex lock;
   bool loaded = false;
@@ -77,7 +80,13 @@ void CCharNamer::LoadTable(const std::string& path) {
   std::string content;
   char chunk[4096];
   size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, n);
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (n > kMaxTableBytes - content.size()) {  // a damaged or foreign file: none of it is taken
+      fclose(file);
+      return;
+    }
+    content.append(chunk, n);
+  }
   fclose(file);
   Tables& t = Shared();
   std::lock_guard<std::mutex> guard(t.lock);
