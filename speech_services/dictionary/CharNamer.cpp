@@ -1,5 +1,7 @@
 #include "speech_services/dictionary/CharNamer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -77,6 +79,11 @@ std::vector<std::string> Fields(const std::string& line) {
 void CCharNamer::LoadTable(const std::string& path) {
   FILE* file = zelora::win::OpenFile(path.c_str(), "rb");
   if (!file) return;
+  struct stat st {};
+  if (fstat(fileno(file), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxTableBytes) {
+    fclose(file);
+    return;
+  }
   std::string content;
   char chunk[4096];
   size_t n;
