@@ -1,5 +1,7 @@
 #include "speech_services/dictionary/CharNamer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -12,6 +14,9 @@
 #include "zelres/StringIds.h"
 
 namespace {
+
+// Far more than a table of every character's names holds.
+constexpr size_t kMaxTableBytes = 16 * 1024 * 1024;
 
 struct Tables {
   std::mutex lock;
@@ -74,10 +79,21 @@ std::vector<std::string> Fields(const std::string& line) {
 void CCharNamer::LoadTable(const std::string& path) {
   FILE* file = zelora::win::OpenFile(path.c_str(), "rb");
   if (!file) return;
+  struct stat st {};
+  if (fstat(fileno(file), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxTableBytes) {
+    fclose(file);
+    return;
+  }
   std::string content;
   char chunk[4096];
   size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, n);
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (n > kMaxTableBytes - content.size()) {  // a damaged or foreign file: none of it is taken
+      fclose(file);
+      return;
+    }
+    content.append(chunk, n);
+  }
   fclose(file);
   Tables& t = Shared();
   std::lock_guard<std::mutex> guard(t.lock);

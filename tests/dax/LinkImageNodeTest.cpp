@@ -124,7 +124,11 @@ TEST(AnchorNodeTest, NameFromHref) {
       {u"javascript:f(1,2)", u"javascript:f(1,2)"}, {u"file:/a/b.htm?x=1", u"a/b.htm"},
       {u"mailto:someone", u"someone"}, {u"//srv/dir/page.htm", u"dir/page.htm"}, {u"//srv/dir/", u"dir/"},
       {u"/page.htm", u""}, {u"images/pic.gif", u""}, {u"page.htm", u"page.htm"},
-      {u"http://example.com/a/b.html;jsessionid=1", u"a/b.html"}, {u"", u""}};
+      {u"http://example.com/a/b.html;jsessionid=1", u"a/b.html"}, {u"", u""},
+      // The host heard is the one the link goes to, without a user name or password before it.
+      {u"http://www.bank.example@evil.example/login.htm", u"evil.example/login.htm"},
+      {u"http://ann:secret@host.example/", u"host.example/"}, {u"http://a@b@host.example/x", u"host.example/x"},
+      {u"http://host.example/a@b/c.htm", u"a@b/c.htm"}};
   for (const auto& [address, name] : cases)
     EXPECT_EQ(U8(CNodeANCHOR::NameFromHref(CDaxString(address))), Page::ToUtf8(name)) << Page::ToUtf8(address);
 }

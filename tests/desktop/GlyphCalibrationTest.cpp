@@ -2,6 +2,7 @@
 // the pairing of characters with glyph numbers for both weights, the retry that is had once per
 // calibration, the picking of the log line by its position, the limits of the glyph index, and "font.dat".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "GlyphCalibration.h"
 #include "testsupport/Support.h"
+#include "win/files.h"
 #include "win/text.h"
 
 namespace {
@@ -141,6 +143,23 @@ TEST_F(Calibration, NothingFoundWritesNothing) {
   probe.x = 0x20;
   EXPECT_FALSE(far.Run());
   EXPECT_FALSE(std::ifstream(folder + "/font.dat").good());
+}
+
+TEST_F(Calibration, FilesTooBigAreNotReadAndTheTableIsKept) {
+  // A table and a log each grown past 16 MiB (sparse: no disk is spent on them) after a first good line.
+  const std::string table = folder + "/DBCS.tbl", log = folder + "/hooks.txt";
+  WriteBytes(table, "A\n");
+  WriteBytes(log, "h\n0002 0003 0000 0041 \n");
+  WriteBytes(folder + "/font.dat", "kept");
+  for (const std::string& path : {table, log}) ASSERT_EQ(truncate(path.c_str(), 16 * 1024 * 1024 + 1), 0);
+  probe.normal = {{"A", 1}};
+  CGlyphCalibration c = Make();
+  EXPECT_FALSE(c.Run());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  EXPECT_TRUE(probe.recorded.empty());
+  EXPECT_EQ(ReadBytes(folder + "/font.dat"), "kept");
+  GlyphLogBounds bounds;
+  EXPECT_EQ(CGlyphCalibration::ReadHookLog(log, &bounds), "");
 }
 
 TEST_F(Calibration, TheLogLineIsPickedByThePositionFirstRead) {

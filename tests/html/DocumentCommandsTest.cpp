@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -88,6 +90,8 @@ TEST_F(DocumentCommandsTest, SelectAllAndSaveAs) {
       {"chooser", false, true, "chosen.html", S_OK, VARIANT_TRUE, "chosen.html"},
       {"chooser cancelled", false, true, "", S_OK, VARIANT_FALSE, nullptr},
   };
+  // A file beside the chosen one whose name only adds to it is another file, kept as it is.
+  std::ofstream(folder + "/chosen.html.part") << "kept";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(zelora::html::SetBrowserUi(b.Get(), c.ui ? ui : zelora::html::BrowserUi{}), S_OK);
@@ -106,6 +110,9 @@ TEST_F(DocumentCommandsTest, SelectAllAndSaveAs) {
       EXPECT_EQ(ModeOf(path), 0600u);
     }
   }
+  EXPECT_EQ(ReadAll(folder + "/chosen.html.part"), "kept");
+  const auto files = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  EXPECT_EQ(files, 3);  // named.html, chosen.html and the other file: no temporary file left behind
   EXPECT_EQ(Exec(doc.Get(), u"Bold", NoValue(), &done), E_INVALIDARG);
   EXPECT_EQ(done, VARIANT_FALSE);
 }

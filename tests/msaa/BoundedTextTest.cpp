@@ -1,11 +1,15 @@
 // How much of an application's name or text the bridge takes.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "BoundedText.h"
 
 namespace {
 
 using zelora::msaa::atspi::BoundedLines;
+using zelora::msaa::atspi::BoundedRect;
+using zelora::msaa::atspi::kMaxPlace;
 using zelora::msaa::atspi::BoundedText;
 using zelora::msaa::atspi::kMaxTextBytes;
 
@@ -36,6 +40,27 @@ TEST(BoundedText, AHugeNameIsCutToTheBound) {
   EXPECT_EQ(BoundedText(huge).size(), kMaxTextBytes);
   const std::string document = std::string(kMaxTextBytes - 10, 'y') + "\n" + std::string(100, 'z');
   EXPECT_EQ(BoundedLines(document), std::u16string(kMaxTextBytes - 10, u'y') + u"\n");
+}
+
+// A place and size an application tells are held within the bounds, so that the sides, the width and the
+// height the bridge works out from them stay within the 32-bit range.
+TEST(BoundedText, PlacesAndSizesAreHeldWithinTheBounds) {
+  const struct {
+    LONG x, y, width, height;
+    RECT rect;
+  } kCases[] = {
+      {10, 20, 30, 40, {10, 20, 40, 60}},
+      {-5, -6, 0, 1, {-5, -6, -5, -5}},
+      {INT_MAX - 5, INT_MAX, 100, INT_MAX, {kMaxPlace, kMaxPlace, kMaxPlace + 100, 2 * kMaxPlace}},
+      {INT_MIN, INT_MIN, INT_MAX, -7, {-kMaxPlace, -kMaxPlace, 0, -kMaxPlace}},
+  };
+  for (const auto& c : kCases) {
+    const RECT r = BoundedRect(c.x, c.y, c.width, c.height);
+    EXPECT_EQ(r.left, c.rect.left) << c.x;
+    EXPECT_EQ(r.top, c.rect.top) << c.y;
+    EXPECT_EQ(r.right, c.rect.right) << c.x << " " << c.width;
+    EXPECT_EQ(r.bottom, c.rect.bottom) << c.y << " " << c.height;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "FrameCommands.h"
 #include "browser/reader/PageSummary.h"
@@ -74,6 +75,21 @@ TEST(NavigationTest, TypedLocalPaths) {
       {"  ", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(CTypedAddress::LocalPath(c.typed, start, home), c.path) << c.typed;
+}
+
+// A link's address shown and said without the user name and password before its host.
+TEST(NavigationTest, ShownLinkAddress) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"http://www.bank.example@evil.example/login", "http://evil.example/login"},
+      {"https://ann:secret@host.example:8080/a?b=c@d", "https://host.example:8080/a?b=c@d"},
+      {"http://a@b@host.example", "http://host.example"},
+      {"http://host.example/a@b", "http://host.example/a@b"},
+      {"mailto:ann@host.example", "mailto:ann@host.example"},
+      {"javascript:go('http://x@y/')", "javascript:go('http://x@y/')"},
+  };
+  for (const auto& [address, shown] : kCases) {
+    EXPECT_EQ(std::string(CMainFrame::ShownLinkAddress(CString(address)).GetString()), shown) << address;
+  }
 }
 
 // The selection spoken in part: its length, head and tail.

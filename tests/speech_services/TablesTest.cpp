@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,17 @@ TEST_F(CharNamerTest, TableLinesForChineseNames) {
   settings_.SetInt(IntSetting::kInstallLanguage, 0x412);
   EXPECT_EQ(namer.GetCharNameLang(0xA441), "\xA4\x41");
   EXPECT_EQ(namer.GetCharNameLang(0xA440), "description");
+}
+
+TEST_F(CharNamerTest, ATableTooBigIsNotTaken) {
+  // A good line, then the file grown past 16 MiB (sparse: no disk is spent on it).
+  std::string dir = zelora::test::TempDir("huge") + "/";
+  WriteFile(dir + "t.tbl", "\xA4\x40,,,name\r\n");
+  ASSERT_EQ(truncate((dir + "t.tbl").c_str(), 16 * 1024 * 1024 + 1), 0);
+  CCharNamer::LoadTable(dir + "t.tbl");
+  settings_.SetInt(IntSetting::kInstallLanguage, 0x404);
+  CCharNamer namer(&settings_);
+  EXPECT_EQ(namer.GetCharName(0xA440), "\xA4\x40");
 }
 
 ZELORA_CHILD(JapaneseNames) {

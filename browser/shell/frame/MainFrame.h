@@ -297,6 +297,10 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // The address a typed text ending in ".pdf" (any case, trailing blanks ignored) is converted from: trailing
   // blanks removed and "http://" put before a bare host and path; empty when the text names no PDF.
   static CString PdfConversionAddress(const CString& typed);
+  // A link's address as the status bar shows it and the element information says it: without the user name
+  // and password its host may be given with ("http://www.bank.example@other.example/" is other.example's), so
+  // that the host heard is the one the link goes to and no password is said aloud.
+  static CString ShownLinkAddress(const CString& address);
   // A selection spoken in part: its length in characters (a double-byte character counts once), and the head
   // (the first `unit` characters, cut before the last delimiter among them) and tail (the last `unit`
   // characters, from the first word start among them).

@@ -289,6 +289,22 @@ void CMainFrame::OnWhereAmI() {
   ResetKeyState();
 }
 
+CString CMainFrame::ShownLinkAddress(const CString& address) {
+  std::string s = address.Str();
+  const size_t scheme = s.find("://");
+  if (scheme == std::string::npos || scheme == 0 ||
+      s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") < scheme) {
+    return address;  // no host of its own
+  }
+  const size_t start = scheme + 3;
+  size_t end = s.find_first_of("/\\?#", start);
+  if (end == std::string::npos) end = s.size();
+  const size_t at = end > start ? s.rfind('@', end - 1) : std::string::npos;
+  if (at == std::string::npos || at < start) return address;
+  s.erase(start, at + 1 - start);
+  return CString(s);
+}
+
 void CMainFrame::OnElementInfo() {
   CView* active = GetActiveView();
   CHistoryView* history = GetHistoryView();
@@ -308,7 +324,7 @@ void CMainFrame::OnElementInfo() {
           LONG link = 0;
           ComBstr href;
           if (SUCCEEDED(a->get_Link(&link)) && link && SUCCEEDED(a->get_LinkHref(href.Out())) && href.Length() > 0)
-            text += " " + CString(href.Get());
+            text += " " + ShownLinkAddress(CString(href.Get()));
         }
       }
       ComBstr title;

@@ -279,6 +279,13 @@ CDaxString CNodeANCHOR::NameFromHref(const CDaxString& address) {
   std::u16string rest(address.Mid(colon + 1).View());
   const size_t cut = rest.find_first_of(u"?;");
   if (cut != std::u16string::npos) rest.resize(cut);
+  if (rest.compare(0, 2, u"//") == 0) {
+    // A user name and password before the host ("//www.bank.example@other.example/") are not said: the host
+    // heard is the one the link goes to.
+    const size_t hostEnd = std::min(rest.find_first_of(u"/\\#", 2), rest.size());
+    const size_t at = rest.rfind(u'@', hostEnd - 1);
+    if (at != std::u16string::npos && at >= 2) rest.erase(2, at - 1);
+  }
   if (rest.find(u'/') != std::u16string::npos) {
     const size_t last = rest.rfind(u'/');
     const size_t before = last == 0 ? std::u16string::npos : rest.rfind(u'/', last - 1);

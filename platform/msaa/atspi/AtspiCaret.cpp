@@ -1,6 +1,8 @@
 // The caret of a mirrored text field.
 #include "AtspiCaret.h"
 
+#include "BoundedText.h"
+
 namespace zelora::msaa::atspi {
 
 AtspiCaret::AtspiCaret(HWND edit, AtspiAccessible* text)
@@ -15,7 +17,7 @@ RECT AtspiCaret::Location() {
   const gint caret = atspi_text_get_caret_offset(text, nullptr);
   if (caret >= 0) {
     if (AtspiRect* e = atspi_text_get_character_extents(text, caret, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-      r = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+      r = BoundedRect(e->x, e->y, e->width, e->height);
       g_free(e);
     }
   }

@@ -322,7 +322,7 @@ RECT ExtentsOf(AtspiAccessible* a) {
   AtspiComponent* c = atspi_accessible_get_component_iface(a);
   if (!c) return r;
   if (AtspiRect* e = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-    r = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+    r = BoundedRect(e->x, e->y, e->width, e->height);
     g_free(e);
   }
   g_object_unref(c);

@@ -1,5 +1,7 @@
 #include "BoundedText.h"
 
+#include <algorithm>
+
 #include "win/text.h"
 
 namespace zelora::msaa::atspi {
@@ -27,6 +29,11 @@ std::u16string BoundedLines(std::string_view utf8, size_t maxBytes) {
     if (lineEnd != std::string_view::npos) kept = lineEnd + 1;
   }
   return win::Utf8ToWide(utf8.substr(0, kept));
+}
+
+RECT BoundedRect(LONG x, LONG y, LONG width, LONG height) {
+  const LONG left = std::clamp(x, -kMaxPlace, kMaxPlace), top = std::clamp(y, -kMaxPlace, kMaxPlace);
+  return RECT{left, top, left + std::clamp(width, LONG{0}, kMaxPlace), top + std::clamp(height, LONG{0}, kMaxPlace)};
 }
 
 }  // namespace zelora::msaa::atspi

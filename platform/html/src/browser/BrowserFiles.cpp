@@ -18,13 +18,12 @@ namespace zelora::html {
 
 namespace {
 
-// Writes bytes to path through a temporary file beside it, so the file is whole or not there, made 0600 and
-// never written through a link left at its name. Without `replace` a file already at the path is kept and
-// the write fails (EEXIST).
+// Writes bytes to path through a temporary file of a name of its own beside it, so the file is whole or not
+// there, made 0600 and never written through a link left at its name, and no other file of the folder is
+// touched. Without `replace` a file already at the path is kept and the write fails (EEXIST).
 bool WritePrivateFile(const std::string& path, std::string_view bytes, bool replace = true) {
-  const std::string part = path + ".part";
-  ::unlink(part.c_str());
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::string part = path + ".XXXXXX";
+  int fd = ::mkostemp(part.data(), O_CLOEXEC);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
