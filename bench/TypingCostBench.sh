@@ -68,14 +68,14 @@ spent_ms() {
   echo "$total"
 }
 quiet() {
-  local limit=$1 then now
+  local limit=$1 last now
   shift
-  then=$(spent_ms "$@")
+  last=$(spent_ms "$@")
   for _ in $(seq 1 "$limit"); do
     sleep 1
     now=$(spent_ms "$@")
-    [ $((now - then)) -le 10 ] && return 0
-    then=$now
+    [ $((now - last)) -le 10 ] && return 0
+    last=$now
   done
 }
 bridge_of() {  # the bridge that reads process $1
