@@ -9,16 +9,19 @@
 # home. For each document it prints the processor time (user and system, ms) that the editor spends alone, that
 # it spends while read, that its bridge spends, and that the bridge of the application in the background
 # spends, and the goal: the editor and its bridge together within 2x the editor alone. The time of each is the
-# median of three runs, the runs with and without the reader taking turns (the machine's load varies). A reader
-# that says less than a text for each key has not read the typing, and misses the goal whatever its cost: the
-# lines of its transcript said while the keys are typed are counted, their median shown.
+# median of five runs, the runs with and without the reader taking turns, each pair in the other order than the
+# pair before (the machine's load varies), with the least and the most of each shown beside it. Only the typing
+# is measured: the editor's start and its first work on the document are over (its time has stopped growing)
+# before a first round of the keys is typed, unmeasured, to warm the editor and the reader, and then the measured
+# rounds. A reader that says less than a text for each key has not read the typing, and misses the goal whatever
+# its cost: the lines of its transcript said while the keys are typed are counted, their median shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 build=$(realpath -m -- "${1:-build}")  # absolute, or from the top of the project
 program=$build/zelora
 xkeys=$build/tests/xkeys
-runs=3
+runs=5
 
 if [ "${2:-}" != "--inside" ]; then
   if [ ! -x "$program/tov/tov" ] || [ ! -x "$xkeys" ]; then echo "no build at $build (run scripts/build)"; exit 1; fi
@@ -50,13 +53,31 @@ pids+=($!)
 line="The quick brown fox jumps over the lazy dog, then rests a while.."
 for _ in $(seq 1 16); do echo "$line"; done >"$tmp/small.txt"
 for _ in $(seq 1 16384); do echo "$line"; done >"$tmp/large.txt"
+round=(h e l l o space w o r l d space BackSpace Left Right Up Down)
 keys=()
-for _ in $(seq 1 6); do keys+=(h e l l o space w o r l d space BackSpace Left Right Up Down); done
+for _ in $(seq 1 12); do keys+=("${round[@]}"); done
 
 cpu_ms() {  # user and system time of a process, in ms
   awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
 . "$top/tests/smoke/WaitFor.sh"
+# Waits (at most $1 seconds) until processes $2... have spent next to nothing for a second.
+spent_ms() {
+  local total=0 p
+  for p in "$@"; do total=$((total + $(cpu_ms "$p"))); done
+  echo "$total"
+}
+quiet() {
+  local limit=$1 last now
+  shift
+  last=$(spent_ms "$@")
+  for _ in $(seq 1 "$limit"); do
+    sleep 1
+    now=$(spent_ms "$@")
+    [ $((now - last)) -le 10 ] && return 0
+    last=$now
+  done
+}
 bridge_of() {  # the bridge that reads process $1
   local p
   for p in /proc/[0-9]*; do
@@ -92,9 +113,10 @@ run() {
     back=$(bridge_of "$other")
     "$xkeys" focus "$(title_of "$doc")"
   fi
-  sleep 3
-  "$xkeys" type ctrl+End
-  sleep 2
+  quiet 30 "$editor" $bridge $back
+  "$xkeys" type ctrl+End "${round[@]}"
+  sleep 1
+  quiet 10 "$editor" $bridge $back
   said=$(said_lines)
   before=("$(cpu_ms "$editor")" "$(cpu_ms "$bridge")" "$(cpu_ms "$back")")
   "$xkeys" type "${keys[@]}"
@@ -119,9 +141,14 @@ printf '%-10s %6s | %10s %10s %10s %10s | %6s | %s\n' document keys "alone ms" "
 missed=0
 for doc in "$tmp/small.txt" "$tmp/large.txt"; do
   : >"$tmp/alone" && : >"$tmp/read"
-  for _ in $(seq 1 $runs); do
-    run "$doc" no >>"$tmp/alone"
-    run "$doc" yes >>"$tmp/read"
+  for i in $(seq 1 $runs); do
+    if [ $((i % 2)) = 1 ]; then
+      run "$doc" no >>"$tmp/alone"
+      run "$doc" yes >>"$tmp/read"
+    else
+      run "$doc" yes >>"$tmp/read"
+      run "$doc" no >>"$tmp/alone"
+    fi
   done
   alone=$(cut -d' ' -f1 "$tmp/alone" | median)
   read_ms=$(cut -d' ' -f1 "$tmp/read" | median)
@@ -134,5 +161,9 @@ for doc in "$tmp/small.txt" "$tmp/large.txt"; do
   [ "$verdict" = met ] || missed=$((missed + 1))
   printf '%-10s %6d | %10d %10d %10d %10d | %6d | %s %s\n' "$(basename "$doc")" "${#keys[@]}" "$alone" "$read_ms" \
     "$bridge" "$back" "$said" "$ratio" "$verdict"
+  range() { sort -n | awk '{ v[NR] = $1 } END { print v[1] "-" v[NR] }'; }
+  printf '%-10s %6s   alone %s ms, read %s, bridge %s, read+bridge %s over %d runs\n' "" "" \
+    "$(cut -d' ' -f1 "$tmp/alone" | range)" "$(cut -d' ' -f1 "$tmp/read" | range)" \
+    "$(cut -d' ' -f2 "$tmp/read" | range)" "$(awk '{ print $1 + $2 }' "$tmp/read" | range)" "$runs"
 done
 echo "goal: every key said, and the editor and its bridge together under 2x the editor alone; missed on $missed document(s)"

@@ -1,14 +1,22 @@
 // The bridge's key source against an X server of its own: windows that take the input focus and go away at once
-// (a message box that closes itself, a menu that closes) must not end the bridge.
+// (a message box that closes itself, a menu that closes) must not end the bridge; the keys that come in one read
+// of the connection are all heard.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "X11KeySource.h"
 #include "testsupport/PrivateDisplay.h"
+
+// After the layer's headers: Xlib defines short macro names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -56,6 +64,40 @@ TEST(KeySource, SurvivesFocusWindowsThatGoAway) {
   if (server.Number().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(AskWhileWindowsGo(":" + server.Number()), testing::ExitedWithCode(0), "");
+}
+
+// Keys pressed and released quickly come to the source together: one wake of its descriptor hears them all, in
+// order, with nothing left for a later wake that may not come.
+TEST(KeySource, HearsEveryKeyOfOneWake) {
+  zelora::desktop::PrivateDisplay server;
+  if (server.Number().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  const std::string name = ":" + server.Number();
+  setenv("DISPLAY", name.c_str(), 1);
+  Display* typist = XOpenDisplay(name.c_str());  // this process's window, focused; and the keys typed into it
+  ASSERT_NE(typist, nullptr);
+  const Window window = XCreateSimpleWindow(typist, DefaultRootWindow(typist), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(typist, window);
+  XSync(typist, False);
+  XSetInputFocus(typist, window, RevertToPointerRoot, CurrentTime);
+  XSync(typist, False);
+
+  X11KeySource source(getpid());
+  ASSERT_TRUE(source.Open());
+  std::vector<std::pair<unsigned, bool>> heard;
+  source.SetKeyListener([&heard](unsigned vk, bool up) { heard.emplace_back(vk, up); });
+  source.Listen(true);
+  for (KeySym key : {XK_a, XK_b, XK_c}) {
+    XTestFakeKeyEvent(typist, XKeysymToKeycode(typist, key), True, 0);
+    XTestFakeKeyEvent(typist, XKeysymToKeycode(typist, key), False, 0);
+  }
+  XSync(typist, False);
+  pollfd ready{source.Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 5000), 1);
+  source.Dispatch();
+  const std::vector<std::pair<unsigned, bool>> typed = {{'A', false}, {'A', true}, {'B', false},
+                                                        {'B', true},  {'C', false}, {'C', true}};
+  EXPECT_EQ(heard, typed);
+  XCloseDisplay(typist);
 }
 
 }  // namespace

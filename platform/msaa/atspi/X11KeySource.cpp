@@ -93,7 +93,11 @@ int X11KeySource::Fd() const { return display_ ? ConnectionNumber(display_) : -1
 
 void X11KeySource::Dispatch() {
   if (!display_) return;
-  while (XPending(display_)) {
+  // The connection is read once, for what woke the loop, and the events that brought are then taken from Xlib's
+  // queue: asking for more at the end would read the connection again and find nothing (a key's press and
+  // release come together). What comes later wakes the loop again.
+  XEventsQueued(display_, QueuedAfterFlush);
+  while (XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent e;
     XNextEvent(display_, &e);
     if (e.type == FocusIn || e.type == FocusOut) {
@@ -126,7 +130,11 @@ bool X11KeySource::FocusInApplication() {
   answer_ = WindowOfApplication(focused);
   // The answer serves the keys that follow until the focus leaves that window, which it then tells.
   answeredFor_ = focused ? focused : ~0ul;
-  if (focused) XSelectInput(display_, focused, FocusChangeMask);
+  if (focused) {
+    // Sent at once, and not with the next events asked for: the focus may leave before another key comes.
+    XSelectInput(display_, focused, FocusChangeMask);
+    XFlush(display_);
+  }
   return answer_;
 }
 
