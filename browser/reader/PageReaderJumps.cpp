@@ -162,7 +162,7 @@ bool CPageReader::SetPorInFrameOf(IDispatch* node, LONG offset) {
   const LONG current = CurrentFrame(browser_);
   for (LONG frame = 0; frame < documents; ++frame) {
     if (frame == current || FAILED(browser_->put_CurrentFrame(frame))) continue;
-      if (SUCCEEDED(browser_->SetPOR(node, offset))) return true;
+    if (SUCCEEDED(browser_->SetPOR(node, offset))) return true;
   }
   browser_->put_CurrentFrame(current);
   return false;
@@ -490,16 +490,19 @@ int CPageReader::CloseOpenList() {
   lastError_ = 0;
   // From an option back over the chosen ones before it to the box: each step goes to the chosen option before,
   // or from the first to the box.
-  ComPtr<IDispatch> list;
+  ComPtr<IDispatch> list, before;
   LONG offset = 0;
   for (;;) {
     list = nullptr;
     if (FAILED(browser_->GetPOR(list.Out(), &offset)) || !list) break;
     if (ElementClassOf(list.As<IDaxNode>()) == ELTCLASS_SELECT) break;
-    if (FAILED(browser_->JumpSelectOption(DAXNAV_PREVIOUS))) {
-      list = nullptr;
+    LONG same = 0;
+    if ((before && SUCCEEDED(list.As<IDaxNode>()->IsEqual(before.Get(), &same)) && same) ||
+        FAILED(browser_->JumpSelectOption(DAXNAV_PREVIOUS))) {
+      list = nullptr;  // a step that did not move, or failed
       break;
     }
+    before = list;
   }
   if (!list || ElementClassOf(list.As<IDaxNode>()) != ELTCLASS_SELECT) {
     const int code = lastError_ ? lastError_ : -1;
