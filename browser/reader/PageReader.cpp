@@ -266,7 +266,12 @@ int CPageReader::Search(const CString& text, int direction, bool matchCase, bool
     CNodePosition position = cursor_->GetPosition();
     ComPtr<IDispatch> node;
     node.Attach(position.GetNode());
-    if (node) browser_->SetPOR(node.Get(), position.GetOffsetInText());
+    // A search that goes on in the next frame starts there, where it was put; the user's own starts where the
+    // reading is, in whichever frame that lies.
+    if (node && (flags_ & kSearchCrossed))
+      browser_->SetPOR(node.Get(), position.GetOffsetInText());
+    else if (node)
+      SetPorInFrameOf(node.Get(), position.GetOffsetInText());
   }
   searchText_ = text;
   searchDirection_ = direction;
@@ -467,7 +472,9 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
 }
 
 void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
-  const bool frames = settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage);
+  // A search goes on through the frames of the page in reading order, as reading on does, whether or not the
+  // frames are read as one page.
+  const bool frames = (settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage)) || DocumentCount() > 1;
   if (lines && lines->GetCount() > 0) {
     ComPtr<IDispatch> node;
     for (int i = 0; i < lines->GetCount() && !node; ++i) {
@@ -483,14 +490,12 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
     LONG frame = 0;
     if (browser_) browser_->get_CurrentFrame(&frame);
     if (frames && frame != searchFrame_ && browser_) {
-      ComPtr<IDispatch> summary;
-      if (SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary) {
-        CPageSummary page(summary.Get());
-        if (announcer_)
-          announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
-                                                         {std::to_string(frame + 1), page.Title.Str()})),
-                                   /*flush=*/false);
-      }
+      // The frame of the hit is named by its own title, not the page's.
+      const CString title = CPageSummary::FrameTitle(browser_);
+      if (!title.IsEmpty() && announcer_)
+        announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
+                                                       {std::to_string(frame + 1), title.Str()})),
+                                 /*flush=*/false);
     }
     searchFrame_ = static_cast<int>(frame);
     flags_ &= ~kSearchBits;

@@ -152,6 +152,12 @@ class CPageReader {
   int ActivateCurrent(DAXKEY_COMBO keys);
   // Whether a reading position lies in a selection list that shows its options (on the list or on an option).
   bool IsInOpenList(const CNodePosition& position);
+  // Closes the selection list the reading is in (on the list or on an option) and reads its box: that it is
+  // closed and the options that stay chosen. 0, or the error spoken.
+  int CloseOpenList();
+  // Sets the component's position to a node of the reading in the frame that holds it, which becomes the current
+  // frame; false, with the current frame unchanged, when no frame holds it.
+  bool SetPorInFrameOf(IDispatch* node, LONG offset);
   int EditFormField(IDaxNode* node, bool withCtrl);
   int OnOptionChanged(IDaxNode* node, DAXUNIT unit);
   bool ActivateAccessKey(WCHAR character);

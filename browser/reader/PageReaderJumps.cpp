@@ -153,6 +153,21 @@ void CPageReader::SyncPosition() {
   browser_->SetPOR(node, position.GetOffsetInText());
 }
 
+bool CPageReader::SetPorInFrameOf(IDispatch* node, LONG offset) {
+  if (SUCCEEDED(browser_->SetPOR(node, offset))) return true;
+  // Reading on over frames may have taken the component on to a later frame than the one the node is in: the
+  // frame that holds it is found by trying each from the first.
+  LONG documents = 0;
+  if (FAILED(browser_->get_NumberOfDocuments(&documents)) || documents <= 1) return false;
+  const LONG current = CurrentFrame(browser_);
+  for (LONG frame = 0; frame < documents; ++frame) {
+    if (frame == current || FAILED(browser_->put_CurrentFrame(frame))) continue;
+    if (SUCCEEDED(browser_->SetPOR(node, offset))) return true;
+  }
+  browser_->put_CurrentFrame(current);
+  return false;
+}
+
 bool CPageReader::PlaceAfterChange(DAXNAVDIRECTION direction) {
   CLineList* lines = cursor_->GetLines();
   if (!lines || lines->GetCount() == 0) return false;
@@ -412,6 +427,23 @@ int CPageReader::ActivateCurrent(DAXKEY_COMBO keys) {
   return 0;
 }
 
+namespace {
+
+// The option is read as an item of its own after the box's words, not run into them: its first line with words
+// begins it.
+void MarkAsItem(CLineList* option) {
+  for (int i = 0; i < option->GetCount(); ++i) {
+    const auto* spoken = dynamic_cast<const CPacketLine*>(option->GetAt(i));
+    if (!spoken || spoken->length <= 0) continue;
+    ComPtr<IDaxPacketAttributes> attributes;
+    attributes.Attach(spoken->GetAttributes());
+    if (attributes) attributes->put_Item(1);
+    break;
+  }
+}
+
+}  // namespace
+
 bool CPageReader::ShowChosenOption() {
   // The box (the position is on it), then its first chosen option and what is read of it as an item.
   ComPtr<IDispatch> box, option, por;
@@ -433,16 +465,7 @@ bool CPageReader::ShowChosenOption() {
   ComPtr<IDispatch> node;
   if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) node = por;
   const CNodePosition at(node.Get(), first->start, 0, 0);
-  // The option is read as an item of its own after the box's words, not run into them: its first line with words
-  // begins it.
-  for (int i = 0; i < chosen->GetCount(); ++i) {
-    const auto* spoken = dynamic_cast<const CPacketLine*>(chosen->GetAt(i));
-    if (!spoken || spoken->length <= 0) continue;
-    ComPtr<IDaxPacketAttributes> attributes;
-    attributes.Attach(spoken->GetAttributes());
-    if (attributes) attributes->put_Item(1);
-    break;
-  }
+  MarkAsItem(chosen.get());
   lines->Append(chosen.get());
   cursor_->SetDocumentPosition(lines.release(), at);
   return true;
@@ -460,6 +483,61 @@ bool CPageReader::IsInOpenList(const CNodePosition& position) {
   LONG shown = 0;
   return cls == ELTCLASS_OPTION ||
          (cls == ELTCLASS_SELECT && SUCCEEDED(node->IsAllowShowChildren(&shown)) && shown);
+}
+
+int CPageReader::CloseOpenList() {
+  SyncPosition();
+  lastError_ = 0;
+  // From an option back over the chosen ones before it to the box: each step goes to the chosen option before,
+  // or from the first to the box.
+  ComPtr<IDispatch> list, before;
+  LONG offset = 0;
+  for (;;) {
+    list = nullptr;
+    if (FAILED(browser_->GetPOR(list.Out(), &offset)) || !list) break;
+    if (ElementClassOf(list.As<IDaxNode>()) == ELTCLASS_SELECT) break;
+    LONG same = 0;
+    if ((before && SUCCEEDED(list.As<IDaxNode>()->IsEqual(before.Get(), &same)) && same) ||
+        FAILED(browser_->JumpSelectOption(DAXNAV_PREVIOUS))) {
+      list = nullptr;  // a step that did not move, or failed
+      break;
+    }
+    before = list;
+  }
+  if (!list || ElementClassOf(list.As<IDaxNode>()) != ELTCLASS_SELECT) {
+    const int code = lastError_ ? lastError_ : -1;
+    SpeakError(code);
+    return code;
+  }
+  // What stays chosen, read as the open list reads it; then the list closes and is read from its box.
+  ComPtr<IDispatch> option, por;
+  if (FAILED(browser_->JumpSelectOption(DAXNAV_NEXT)) || FAILED(browser_->GetPOR(por.Out(), &offset)) || !por ||
+      ElementClassOf(por.As<IDaxNode>()) != ELTCLASS_OPTION ||
+      FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_ITEM, option.Out())))
+    option = nullptr;  // nothing chosen
+  lastError_ = 0;
+  ComPtr<IDispatch> box;
+  if (FAILED(browser_->SetPOR(list.Get(), 0)) || FAILED(list.As<IDaxNode>()->EnableShowChildren(FALSE)) ||
+      FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_FORMCONTROL, box.Out()))) {
+    const int code = lastError_ ? lastError_ : -1;
+    SpeakError(code);
+    return code;
+  }
+  std::unique_ptr<CLineList> lines(LinesOf(box));
+  if (!lines || lines->GetCount() == 0) return -1;
+  // The reading stands on the box's first line.
+  const CLineRecord* first = lines->GetAt(0);
+  const auto* line = dynamic_cast<const CPacketLine*>(first);
+  ComPtr<IDispatch> node;
+  if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) node = list;
+  const CNodePosition at(node.Get(), first->start, 0, 0);
+  if (std::unique_ptr<CLineList> chosen{option ? LinesOf(option) : nullptr}) {
+    MarkAsItem(chosen.get());
+    lines->Append(chosen.get());
+  }
+  cursor_->SetDocumentPosition(lines.release(), at);
+  ClearPacketLists();
+  return 0;
 }
 
 int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {
@@ -654,12 +732,12 @@ int CPageReader::CrossFrame(int error) {
     announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})),
                              /*flush=*/false);
   };
+  // The frame reached is named by its own title (its frame element's, else its document's), not the page's.
   auto arrival = [&](LONG frame) {
-    ComPtr<IDispatch> summary = QuickSummary(browser_);
-    if (!summary) return;
-    const CPageSummary s(summary.Get());
+    const CString title = CPageSummary::FrameTitle(browser_);
+    if (title.IsEmpty()) return;
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})),
+        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), title.Str()})),
         /*flush=*/false);
   };
 
@@ -688,8 +766,8 @@ int CPageReader::CrossFrame(int error) {
       return 1;
     }
     current = CurrentFrame(browser_);
-    frame_->ActivateTextView();
-    frame_->ActivateGraphicsView();
+    // The keyboard focus stays in the pane the user searched from: a pane taking it would be announced over
+    // the hit.
     flags_ |= kSearchCrossed;
     browser_->ResetPOR(forward ? DAXNAV_FIRST : DAXNAV_LAST);
     Search(CString(settings_->GetString(StringSetting::kSearchText)), searchDirection_,

@@ -318,6 +318,8 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   // Down or Up in a selection list that shows its options: the next or previous option; false when the key is not
   // taken so.
   bool MoveInOpenList(UINT key, int mode);
+  // Escape in a selection list that shows its options closes it; false when the key is not taken so.
+  bool CloseOpenList(int mode);
   void ReadWhileHeld(int mode);
   void UndoJumpKey();
   void NextFrameKey(int direction);

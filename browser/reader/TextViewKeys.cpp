@@ -224,6 +224,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   const MainColumn column = ctrlDown_ ? (shiftDown_ ? MainColumn::kCtrlShift : MainColumn::kCtrl)
                                       : (shiftDown_ ? MainColumn::kShift : MainColumn::kPlain);
   if (column == MainColumn::kPlain && (key == VK_DOWN || key == VK_UP) && MoveInOpenList(key, mode)) return;
+  if (column == MainColumn::kPlain && key == VK_ESCAPE && CloseOpenList(mode)) return;
   const KeyCommand command = zelora::reader::MainKeyCommand(key, column, mode);
   if (command.act == KeyAct::kNone) {
     if (IsActiveView()) {

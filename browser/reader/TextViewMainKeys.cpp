@@ -93,6 +93,14 @@ bool CTextView::MoveInOpenList(UINT key, int mode) {
   return true;
 }
 
+bool CTextView::CloseOpenList(int mode) {
+  if (mode == kKeysModeCaret || mode == kKeysModeTable || !pageReader_->IsInOpenList(cursor_->GetPosition()))
+    return false;
+  readingStarted_ = 0;
+  pageReader_->CloseOpenList();
+  return true;
+}
+
 void CTextView::UndoJumpKey() {
   const HRESULT hr = browser_->MovePorToUndoJump();
   cursor_->ResetPositions();

@@ -274,6 +274,8 @@ long CNodeSelector::TagEnumOfName(std::u16string_view name) {
     return table;
   }();
   if (name.empty() || name.front() >= 128) return DAX_UNKNOWN;
+  // The SUMMARY of a DETAILS is the push button that opens and closes it, and is read and used as one.
+  if (name == u"SUMMARY") return DAX_BUTTON;
   for (const Entry& entry : byFirst[name.front()])
     if (entry.name == name) return entry.tag;
   return DAX_UNKNOWN;

@@ -228,6 +228,18 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   EXPECT_EQ(alone, walked);
 }
 
+// A closed DETAILS is read as its summary alone, a button (reached as a link is, and activateable); once it is
+// open, what it holds is read after the summary.
+TEST(PacketBuilding, AClosedDetailsIsReadAsItsSummaryButton) {
+  Page page("<body><details id=d><summary id=s>More</summary><p>folded</p>loose</details><p>after</p></body>");
+  EXPECT_EQ(WalkBody(page), "More! <33>! after ");
+  CNodeProxy summary(page.At(u"s"));
+  EXPECT_EQ(summary.GetTagEnum(), DAX_BUTTON);
+  EXPECT_EQ(summary.IsActivateable(DAXKEY_NONE), 1);
+  page.Element(u"d")->setAttribute(ComBstr(u"open"), ComVariant(u""), 0);
+  EXPECT_EQ(WalkBody(page), "More! <33>! folded loose after ");
+}
+
 // A text's link is the nearest interactive element above it, and inside a link only one that names an
 // address makes the text a link; a position taken before the page moved its text reads the page as it is now.
 TEST(PacketBuilding, TextTakesTheNearestLinkAboveIt) {

@@ -454,4 +454,49 @@ TEST_F(EventsTest, EventsRaisedFromTheirOwnSinksEnd) {
   EXPECT_LE(top->events.size(), 64u);
 }
 
+// A DETAILS shows its summary alone, to readers and in the page's text, until it opens: a click on the summary
+// (a button of no form) opens it and another closes it, and the page's script opens it by its open property.
+TEST(DetailsTest, AClosedDetailsShowsItsSummaryAloneUntilItOpens) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), FileUrl("details.html")));
+  ComPtr<IHTMLDocument2> doc = Doc(b.Get());
+  ComPtr<IHTMLElement> details = ById(doc.Get(), u"d"), summary = ById(doc.Get(), u"s");
+  ComPtr<IHTMLDOMNode> loose;  // the text after the paragraph, straight in the DETAILS
+  Node(details.Get())->get_lastChild(loose.Out());
+  auto shows = [](IUnknown* node) {
+    bool answer = false;
+    EXPECT_EQ(zelora::html::ShowsFromHereUp(node, &answer), S_OK);
+    return answer;
+  };
+  auto pageText = [&] {
+    ComPtr<IHTMLTxtRange> range;
+    As<IHTMLBodyElement>(Body(doc.Get()).Get())->createTextRange(range.Out());
+    return Narrow(Get(range.Get(), &IHTMLTxtRange::get_text));
+  };
+  auto expectOpen = [&](bool open) {
+    EXPECT_TRUE(shows(summary.Get()));
+    EXPECT_EQ(shows(ById(doc.Get(), u"p").Get()), open);
+    EXPECT_EQ(shows(loose.Get()), open);
+    const std::string text = pageText();
+    EXPECT_NE(text.find("More about it"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Folded words") != std::string::npos, open) << text;
+    EXPECT_EQ(text.find("Loose folded words") != std::string::npos, open) << text;
+    EXPECT_NE(text.find("Open words"), std::string::npos) << text;
+  };
+  expectOpen(false);
+  EXPECT_EQ(Get(As<IHTMLButtonElement>(summary.Get()).Get(), &IHTMLButtonElement::get_type), u"button");
+  ASSERT_EQ(summary->click(), S_OK);
+  expectOpen(true);
+  ASSERT_EQ(summary->click(), S_OK);
+  expectOpen(false);
+  ComVariant result;
+  ASSERT_EQ(WindowOf(doc.Get())->execScript(ComBstr(u"var o = document.getElementById('o');"
+                                                    u"document.title = typeof o.open + ' ' + o.open;"
+                                                    u"document.getElementById('d').open = true"),
+                                            ComBstr(u"JavaScript"), result.Out()),
+            S_OK);
+  EXPECT_EQ(Title(b.Get()), u"boolean true");
+  expectOpen(true);
+}
+
 }  // namespace

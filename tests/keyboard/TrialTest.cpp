@@ -386,6 +386,15 @@ const std::vector<Session>& Sessions() {
        "Escape ctrl+o window:Open type:$/fixtures/trial/lists.html Return window:Lists_-_ZEL", {"After the lists"}},
       {"Enter opens the list, its state and its chosen option said apart", "ctrl+Home Tab Return",
        {"expanded two selected"}},
+      {"Escape closes the list and says so, and what stays chosen", "Escape", {"collapsed two selected"}},
+      // A closed DETAILS is read as its summary, a button, alone; the button opens it, and what it shows is read
+      // after it.
+      {"a closed details is read as its summary alone, a button",
+       "ctrl+o window:Open type:$/fixtures/trial/details.html Return window:Details_page_-_ZEL ctrl+Home Tab",
+       {"More about the trip button"}},
+      {"the next item after the summary is the page's, past the details", "Right", {"Words after the details"}},
+      {"the summary's button opens the details, whose words are read after it", "shift+Tab Return Right",
+       {"Folded words of the trip"}},
       // A link's script sends the frame before it to another page, which is read as a link's target is.
       {"a frameset whose menu's link is scripted is read",
        "ctrl+o window:Open type:$/fixtures/trial/scripttargets.html Return", {"The scripted news link", "End of page"}},
@@ -453,6 +462,25 @@ const std::vector<Session>& Sessions() {
        .within = 25},
       {.name = "what came after the silence is read next", .keys = "Control_L h",
        .said = {"After the silence"}, .within = 10},
+    }},
+    Session{"FramesetsInFramesAndEverydayPages", {
+      // A frameset whose last frame is a frameset of its own: reading on names each frame reached by its own
+      // title, and Find from the first frame, once the reading on has gone ahead to the last, searches on from
+      // where the user is, in reading order, into the frames after it.
+      {"a frameset in a frameset is read, each frame named by its own title",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/findframes.html Return",
+       {"Frame 2: middle", "Frame 3: top", "Frame 4: bottom", "marmalade", "End of page"}},
+      {"Ctrl+Tab goes round to the first frame", "ctrl+Tab", {"Frame 1 of 4"}},
+      {"Find from the first frame finds words of the second", "Control_L ctrl+f window:Search ctrl+a type:quince Return",
+       {"Frame 2: middle", "quince"}},
+      // Everyday pages: a skip link lands on its target and reads from there; a button's script shows a panel
+      // after it; a form's script writes its error beside the field instead of sending the form.
+      {"an everyday page is read", "ctrl+o window:Open type:$/fixtures/trial/everyday.html Return "
+       "window:Everyday_page_-_ZEL", {"Main words of the page"}},
+      {"the skip link lands on its target and reads from there", "ctrl+Home Return", {"Main content heading"}},
+      {"a button shows the panel after it", "Tab Tab Tab Tab Tab Return Right", {"Words of the panel"}},
+      {"a form's script writes its error beside the field", "Tab Tab Return Left",
+       {"Enter an address with an at sign"}},
     }},
     Session{"FrameHistoryAndSrcdoc", {
       // Back and Forward after a link that opened its page in a frame move that frame, not the whole page.

@@ -171,9 +171,14 @@ HRESULT ShowsFromHereUp(IUnknown* element, bool* shows) {
   if (!o) return E_INVALIDARG;
   const Tree& tree = o->document()->tree();
   NodeId id = o->id();
-  if (tree[id].kind == NodeKind::kText) id = tree[id].parent;  // a text shows as the element it is in
+  StyleEngine& styles = o->document()->styles();
+  if (tree[id].kind == NodeKind::kText) {
+    // A text shows as the element it is in, unless it stands folded away in a closed DETAILS.
+    if (styles.FoldedAway(id)) return S_OK;
+    id = tree[id].parent;
+  }
   if (id == kNoNode || !tree.IsElement(id)) return E_INVALIDARG;
-  *shows = o->document()->styles().ShowsFromHereUp(id);
+  *shows = styles.ShowsFromHereUp(id);
   return S_OK;
 }
 

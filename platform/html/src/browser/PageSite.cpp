@@ -111,6 +111,17 @@ ComPtr<IHTMLElement> LabelledControl(IHTMLElement* label) {
   return nullptr;
 }
 
+// Whether `summary` is the summary of `details`: its first SUMMARY child.
+bool IsDetailsSummary(IHTMLElement* details, IHTMLElement* summary) {
+  NodeObject* d = NodeObject::From(details);
+  NodeObject* s = NodeObject::From(summary);
+  if (!d || !s || d->document() != s->document()) return false;
+  const Tree& tree = d->document()->tree();
+  for (NodeId c = tree[d->id()].first; c != kNoNode; c = tree[c].next)
+    if (tree.IsElement(c) && tree.Tag(c) == kTagSUMMARY) return c == s->id();
+  return false;
+}
+
 }  // namespace
 
 PageSite::PageSite(std::weak_ptr<BrowserCore> core, std::weak_ptr<Frame> frame)
@@ -322,6 +333,20 @@ void PageSite::DefaultAction(IHTMLElement* element) {
         if (form) SubmitForm(form.Get(), node.Get(), true);
       }
       return;
+    } else if (tag == u"SUMMARY") {
+      // The summary of a DETAILS opens it, or closes it again.
+      ComPtr<IHTMLElement> details;
+      node->get_parentElement(details.Out());
+      if (details && TagOf(details.Get()) == u"DETAILS" && IsDetailsSummary(details.Get(), node.Get())) {
+        ComVariant open;
+        details->getAttribute(ComBstr(u"open"), 0, open.Out());
+        VARIANT_BOOL removed = VARIANT_FALSE;
+        if (open.vt == VT_NULL || open.vt == VT_EMPTY)
+          details->setAttribute(ComBstr(u"open"), ComVariant(u""), 0);
+        else
+          details->removeAttribute(ComBstr(u"open"), 0, &removed);
+        return;
+      }
     } else if (tag == u"LABEL") {
       ComPtr<IHTMLElement> control = LabelledControl(node.Get());
       VARIANT_BOOL inside = VARIANT_FALSE;

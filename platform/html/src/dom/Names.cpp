@@ -159,7 +159,7 @@ constexpr const char16_t* kListedAttrs[] = {
     u"enctype", u"target", u"accesskey", u"usemap", u"ismap", u"rowspan", u"colspan", u"headers", u"abbr",
     u"scope", u"summary", u"start", u"content", u"http-equiv", u"charset", u"longdesc", u"hidden", u"label",
     u"size", u"maxlength", u"data", u"rel", u"media", u"cite", u"form", u"onchange", u"onclick", u"codetype",
-    u"code",
+    u"code", u"open",
 };
 static_assert(sizeof(kListedAttrs) / sizeof(kListedAttrs[0]) == kAttrListed,
               "the attribute table must follow KnownAttr");

@@ -50,7 +50,7 @@ enum KnownAttr : uint16_t {
   kAttrRowspan, kAttrColspan, kAttrHeaders, kAttrAbbr, kAttrScope, kAttrSummary, kAttrStart, kAttrContent,
   kAttrHttpEquiv, kAttrCharset, kAttrLongdesc, kAttrHidden, kAttrLabel, kAttrSize, kAttrMaxlength, kAttrData,
   kAttrRel, kAttrMedia, kAttrCite, kAttrForm, kAttrOnchange, kAttrOnclick, kAttrCodetype, kAttrCode,
-  kAttrListed
+  kAttrOpen, kAttrListed
 };
 
 // How a tag takes part in the user-agent style sheet and in the old DOM's text rules.

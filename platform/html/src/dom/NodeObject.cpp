@@ -21,6 +21,7 @@ NodeObject* MakeNodeObject(Document* document, NodeId id) {
     case kTagAPPLET: return MakeObjectElement(document, id);
     case kTagINPUT: return MakeInputElement(document, id);
     case kTagBUTTON: return MakeButtonElement(document, id);
+    case kTagSUMMARY: return MakeSummaryElement(document, id);
     case kTagTEXTAREA: return MakeTextAreaElement(document, id);
     case kTagLABEL: return MakeLabelElement(document, id);
     case kTagSELECT: return MakeSelectElement(document, id);

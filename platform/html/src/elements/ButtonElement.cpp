@@ -1,4 +1,4 @@
-// BUTTON: IHTMLButtonElement.
+// BUTTON, and the SUMMARY of a DETAILS, the button that opens and closes it: IHTMLButtonElement.
 #include "Element.h"
 #include "ElementClasses.h"
 #include "Out.h"
@@ -27,8 +27,30 @@ class ButtonElement final : public TagElement<IHTMLButtonElement> {
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
 };
 
+// A SUMMARY is a button of type "button" of no form: a click on it opens its DETAILS or closes it again (the
+// page's default action, PageSite).
+class SummaryElement final : public TagElement<IHTMLButtonElement> {
+ public:
+  using TagElement::TagElement;
+
+  HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(u"button", p); }
+  HRESULT STDMETHODCALLTYPE put_value(BSTR v) override { return PutText(kAttrValue, v); }
+  HRESULT STDMETHODCALLTYPE get_value(BSTR* p) override { return GetText(kAttrValue, p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+  HRESULT STDMETHODCALLTYPE put_disabled(VARIANT_BOOL v) override { return PutFlag(kAttrDisabled, v); }
+  HRESULT STDMETHODCALLTYPE get_disabled(VARIANT_BOOL* p) override { return GetFlag(kAttrDisabled, p); }
+  HRESULT STDMETHODCALLTYPE get_form(IHTMLFormElement** p) override {
+    if (!p) return E_POINTER;
+    *p = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
+};
+
 }  // namespace
 
 NodeObject* MakeButtonElement(Document* document, NodeId id) { return new (document) ButtonElement(id); }
+NodeObject* MakeSummaryElement(Document* document, NodeId id) { return new (document) SummaryElement(id); }
 
 }  // namespace zelora::html

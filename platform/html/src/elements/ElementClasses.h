@@ -18,6 +18,7 @@ NodeObject* MakeEmbedElement(Document* document, NodeId id);
 NodeObject* MakeObjectElement(Document* document, NodeId id);
 NodeObject* MakeInputElement(Document* document, NodeId id);
 NodeObject* MakeButtonElement(Document* document, NodeId id);
+NodeObject* MakeSummaryElement(Document* document, NodeId id);
 NodeObject* MakeTextAreaElement(Document* document, NodeId id);
 NodeObject* MakeLabelElement(Document* document, NodeId id);
 NodeObject* MakeSelectElement(Document* document, NodeId id);

@@ -27,6 +27,13 @@ Kind KindOf(IUnknown* p) {
   return Kind::kOther;
 }
 
+// Whether an element is a DETAILS, whose open property says whether it shows more than its summary.
+bool IsDetails(IUnknown* p) {
+  ComBstr tag;
+  auto e = As<IHTMLElement>(p);
+  return e && SUCCEEDED(e->get_tagName(tag.Out())) && tag.View() == u"DETAILS";
+}
+
 int Finalize(duk_context* ctx) {
   duk_get_prop_string(ctx, 0, kPtr);
   auto* p = static_cast<IUnknown*>(duk_get_pointer(ctx, -1));
@@ -507,9 +514,9 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "className") return PushGetText(c, p, &IHTMLElement::get_className);
       if (k == "title") return PushGetText(c, p, &IHTMLElement::get_title);
       if (k == "innerText" || k == "textContent") return PushGetText(c, p, &IHTMLElement::get_innerText);
-      if (k == "hidden") {
+      if (k == "hidden" || (k == "open" && IsDetails(p))) {
         ComVariant v;
-        if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(u"hidden"), 0, v.Out());
+        if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(k == "open" ? u"open" : u"hidden"), 0, v.Out());
         duk_push_boolean(c, v.vt != VT_NULL && v.vt != VT_EMPTY);
         return true;
       }
@@ -719,11 +726,12 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
         SetOptions(c, s.Get(), k, v);
         return;
       }
-      if (k == "hidden") {
+      if (k == "hidden" || (k == "open" && IsDetails(p))) {
         if (auto e = As<IHTMLElement>(p)) {
+          const ComBstr name(k == "open" ? u"open" : u"hidden");
           VARIANT_BOOL removed;
-          if (duk_to_boolean(c, v)) e->setAttribute(ComBstr(u"hidden"), ComVariant(u""), 0);
-          else e->removeAttribute(ComBstr(u"hidden"), 0, &removed);
+          if (duk_to_boolean(c, v)) e->setAttribute(name, ComVariant(u""), 0);
+          else e->removeAttribute(name, 0, &removed);
         }
         return;
       }

@@ -482,13 +482,24 @@ std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16stri
   return *value;
 }
 
+bool StyleEngine::FoldedAway(NodeId node) const {
+  const NodeId details = (*tree_)[node].parent;
+  if (details == kNoNode || !tree_->IsElement(details) || tree_->Tag(details) != kTagDETAILS ||
+      tree_->HasAttr(details, kAttrOpen))
+    return false;
+  for (NodeId c = (*tree_)[details].first; c != kNoNode; c = (*tree_)[c].next)
+    if (tree_->IsElement(c) && tree_->Tag(c) == kTagSUMMARY) return c != node;
+  return true;
+}
+
 Display StyleEngine::DefaultDisplay(NodeId e) const {
-  if (tree_->HasAttr(e, kAttrHidden)) return Display::kNone;
+  if (tree_->HasAttr(e, kAttrHidden) || FoldedAway(e)) return Display::kNone;
   uint16_t tag = tree_->Tag(e);
   return tag < Names::TagCount() ? Names::Tag(tag).display : Display::kInline;
 }
 
 bool StyleEngine::DisplayIsNone(NodeId e) {
+  if (FoldedAway(e)) return true;
   // Most elements can match no rule that says "none" or "inherit", and then only their default can hide them.
   const bool defaultNone = DefaultDisplay(e) == Display::kNone;
   if (!defaultNone && !MayMatch(ShowingWinners(true).noneOrInherit, e) && !HasOwnStyle(e)) return false;
@@ -580,6 +591,7 @@ bool StyleEngine::FollowsParent(NodeId e) {
     follows_.filter.Merge(ShowingWinners(true).noneOrInherit);
     follows_.sheets = sheetsBuilt_;
   }
+  if (FoldedAway(e)) return false;
   const uint16_t tag = tree_->Tag(e);
   if (tag >= follows_.tagDefaultNone.size()) follows_.tagDefaultNone.resize(tag + 1, -1);
   int8_t& tagNone = follows_.tagDefaultNone[tag];  // -1 until worked out
@@ -615,6 +627,7 @@ bool StyleEngine::FollowsParent(NodeId e) {
 
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {
   if (property == u"display") {
+    if (FoldedAway(e)) return u"none";
     auto v = Cascaded(e, property);
     if (v) return *v;
     return std::u16string(Names::DisplayName(DefaultDisplay(e)));

@@ -45,6 +45,9 @@ class StyleEngine {
   // Whether styles let the element show, from it up: its visibility is not "hidden" and neither it nor an
   // element above it has display "none". Kept for each element asked and those above it.
   bool ShowsFromHereUp(NodeId element);
+  // Whether a node stands in a closed DETAILS without being its summary (its first SUMMARY child): such a
+  // node is not shown, whatever its style says, until the DETAILS opens.
+  bool FoldedAway(NodeId node) const;
   // Loads the linked sheets of the document now (the page's load does this once).
   void LoadSheets();
   // The declarations of the element's style attribute as the cascade sees them.
