@@ -593,9 +593,10 @@ bool StyleEngine::FollowsParent(NodeId e) {
     if (state && state->ExtrasOrNone().inlineStyle) return false;
     const KeyFilter& f = follows_.filter;
     if (f.any || (f.tags && f.Has(TagHashOf(tag)))) return false;
-    const MarkupAttr* attrs = node.size ? tree_->MarkupAttrsOf(e) : nullptr;
+    const uint32_t count = tree_->SizeOf(e);
+    const MarkupAttr* attrs = count ? tree_->MarkupAttrsOf(e) : nullptr;
     bool idSeen = false, classSeen = false;
-    for (uint32_t i = 0; i < node.size; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
       const MarkupAttr& a = attrs[i];
       if (a.name == kAttrHidden || a.name == kAttrStyle) return false;
       if (a.name == kAttrId && !idSeen) {
