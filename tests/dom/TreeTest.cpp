@@ -227,6 +227,29 @@ TEST(TreeTest, SizesReadBackAcrossTheRecordsBits) {
       EXPECT_EQ(seen, count);
     }
   }
+
+  // An attribute's name id and value length take 16 bits each in its record: ids and lengths at that edge and
+  // past it read back whole.
+  auto invented = [](uint32_t i) {
+    std::u16string name = u"n";
+    for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
+    return name;
+  };
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; ids.empty() || ids.back() < 0x10000; ++i)
+    if (const uint32_t id = t.AttrIdFor(invented(i)); id >= 0xFFFE) ids.push_back(id);
+  const uint32_t lengths[] = {0xFFFE, 0xFFFF, 0x10000};
+  ASSERT_EQ(ids.size(), std::size(lengths));
+  const NodeId e = t.NewElement(kTagDIV);
+  for (size_t k = 0; k < ids.size(); ++k) t.AddMarkupAttrAt(e, ids[k], at, lengths[k]);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto v = t.Attr(e, ids[k]);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->text.size(), lengths[k]);
+    EXPECT_EQ(v->text.data(), t.Pool(at, 1).data());
+  }
+  EXPECT_FALSE(t.Attr(e, 0xFFFE + 0x10000).has_value());
 }
 
 }  // namespace

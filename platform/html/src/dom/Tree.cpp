@@ -115,7 +115,11 @@ void Tree::AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint3
   // An element's markup attributes are added in one run: they follow each other in attrs_.
   ZELORA_VERIFY(count == 0 || n.data + count == attrs_.size());
   if (count == 0) n.data = static_cast<uint32_t>(attrs_.size());
-  attrs_.push_back(MarkupAttr{name, offset, length});
+  MarkupAttr a{offset, static_cast<uint16_t>(std::min<uint32_t>(name, kAttrFieldKeptApart)),
+               static_cast<uint16_t>(std::min<uint32_t>(length, kAttrFieldKeptApart))};
+  if (a.name == kAttrFieldKeptApart || a.length == kAttrFieldKeptApart)
+    attrsApart_[static_cast<uint32_t>(attrs_.size())] = AttrApart{name, length};
+  attrs_.push_back(a);
   SetSize(element, count + 1);
 }
 
@@ -367,7 +371,7 @@ void Tree::AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view valu
 }
 
 std::optional<AttrValue> Tree::Attr(NodeId element, uint32_t name) const {
-  return FindAttrValue(element, [name](const auto& a) { return a.name == name; });
+  return FindAttrValue(element, [&](const auto& a) { return NameOf(a) == name; });
 }
 
 std::optional<AttrValue> Tree::AttrExact(NodeId element, std::u16string_view name) const {
@@ -398,9 +402,9 @@ void Tree::MakeDynamic(NodeId element) {
   for (uint32_t i = 0; i < count; ++i) {
     const MarkupAttr& a = attrs_[n.data + i];
     DynAttr d;
-    d.name = a.name;
-    d.written = WrittenId(AttrName(a.name));
-    d.value = com::ComVariant(Pool(a.offset, a.length));
+    d.name = NameOf(a);
+    d.written = WrittenId(AttrName(d.name));
+    d.value = com::ComVariant(Pool(a.offset, LengthOf(a)));
     all.push_back(std::move(d));
   }
   for (DynAttr& added : s.attrs) all.push_back(std::move(added));
@@ -423,7 +427,7 @@ bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, 
   const uint32_t count = SizeOf(element);
   for (uint32_t i = 0; i < count; ++i) {
     const MarkupAttr& a = attrs_[n.data + i];
-    if (exact ? AttrName(a.name) == written : a.name == name) return true;
+    if (exact ? AttrName(NameOf(a)) == written : NameOf(a) == name) return true;
   }
   return false;
 }
@@ -537,7 +541,7 @@ int32_t Tree::SourceIndex(NodeId element) {
 
 size_t Tree::MemoryBytes() const {
   return nodes_.capacity() * sizeof(Node) + sizesApart_.size() * 2 * sizeof(uint32_t) +
-         attrs_.capacity() * sizeof(MarkupAttr) +
+         attrs_.capacity() * sizeof(MarkupAttr) + attrsApart_.size() * 3 * sizeof(uint32_t) +
          pool_.capacity() * sizeof(char16_t);
 }
 

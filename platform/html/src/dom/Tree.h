@@ -58,11 +58,16 @@ inline constexpr unsigned kNodeCountShift = 3;  // an element's count of markup 
 inline constexpr uint32_t kNodeCountKeptApart = 0xFF >> kNodeCountShift;  // the count is in Tree's side table
 inline constexpr uint32_t kNodeLengthKeptApart = 0xFFFFFF;  // a text's length is in Tree's side table
 
+// An attribute as parsed, in 8 bytes (a long page holds hundreds of thousands): its value's place in the pool,
+// and its name's id and its value's length in 16 bits each; an id or a length too large for them is kept apart,
+// by the attribute's index (read both through Tree::NameOf and Tree::LengthOf).
 struct MarkupAttr {
-  uint32_t name;  // attribute id (lower-case name)
   uint32_t offset;
-  uint32_t length;
+  uint16_t name;    // attribute id (lower-case name)
+  uint16_t length;
 };
+static_assert(sizeof(MarkupAttr) == 8);
+inline constexpr uint32_t kAttrFieldKeptApart = 0xFFFF;
 
 // An attribute after the element's attributes were first written.
 struct DynAttr {
@@ -197,6 +202,15 @@ class Tree {
   // An element's attributes as parsed, SizeOf of them: all it has while its flags say its attributes are
   // neither dynamic nor added to.
   const MarkupAttr* MarkupAttrsOf(NodeId element) const { return attrs_.data() + nodes_[element].data; }
+  // An attribute's name id and value length (of one of MarkupAttrsOf, or a written one).
+  uint32_t NameOf(const MarkupAttr& a) const {
+    return a.name != kAttrFieldKeptApart ? a.name : attrsApart_.at(static_cast<uint32_t>(&a - attrs_.data())).name;
+  }
+  uint32_t LengthOf(const MarkupAttr& a) const {
+    return a.length != kAttrFieldKeptApart ? a.length
+                                           : attrsApart_.at(static_cast<uint32_t>(&a - attrs_.data())).length;
+  }
+  static uint32_t NameOf(const DynAttr& a) { return a.name; }
 
   // ---- Names ----
   std::u16string_view TagName(uint16_t tag) const;
@@ -308,7 +322,7 @@ class Tree {
     return false;
   }
   std::u16string_view WrittenName(const DynAttr& a) const { return writtenNames_[a.written]; }
-  std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(a.name); }
+  std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(NameOf(a)); }
   static AttrValue ValueOf(const DynAttr& a) {
     AttrValue v;
     if (a.value.vt == VT_BSTR)
@@ -319,7 +333,7 @@ class Tree {
   }
   AttrValue ValueOf(const MarkupAttr& a) const {
     AttrValue v;
-    v.text = Pool(a.offset, a.length);
+    v.text = Pool(a.offset, LengthOf(a));
     return v;
   }
   // The value of the first attribute of an element that `match` picks; nullopt for a node that is no element.
@@ -378,6 +392,12 @@ class Tree {
   // The lengths of texts of 16 M characters or more and the counts of elements with 31 markup attributes or more.
   std::unordered_map<NodeId, uint32_t> sizesApart_;
   PodVector<MarkupAttr> attrs_;
+  // The names and lengths of the attributes whose id or value length does not fit their 16 bits, by index.
+  struct AttrApart {
+    uint32_t name;
+    uint32_t length;
+  };
+  std::unordered_map<uint32_t, AttrApart> attrsApart_;
   PodVector<char16_t> pool_;
   NodeId root_ = kNoNode;
   std::vector<std::u16string> localTags_;
