@@ -2,6 +2,7 @@
 // the check, which names its file and line, before the tree's links are damaged. Its child lists read the same
 // forwards and backwards through every insertion and removal.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -44,7 +45,7 @@ TEST(TreeDeathTest, BrokenPreconditionAbortsAtItsCheck) {
          t.AddMarkupAttr(b, kAttrId, u"y");
          t.AddMarkupAttr(a, kAttrClass, u"z");
        },
-       "n\\.data \\+ n\\.size == attrs_\\.size\\(\\)"},
+       "n\\.data \\+ count == attrs_\\.size\\(\\)"},
   };
   for (const Misuse& m : cases) {
     SCOPED_TRACE(m.what);
@@ -169,6 +170,86 @@ TEST(TreeTest, ChildListsStayLinkedBothWays) {
     EXPECT_EQ(t.AllElements(), order);
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(t.SourceIndex(order[i]), static_cast<int32_t>(i));
   }
+}
+
+// A text's length and an element's number of attributes share the record's bits with its tag and flags, and
+// move to a table of their own when too large for them: each size reads back whole across those edges, written
+// again smaller or larger, and leaves the tag, the flags and the neighbours' sizes as they were.
+TEST(TreeTest, SizesReadBackAcrossTheRecordsBits) {
+  Tree t;
+  const NodeId before = t.NewText(u"ab");
+  // One long run of the pool, and texts over its start.
+  constexpr uint32_t kLongest = 0x1000001;
+  const uint32_t at = static_cast<uint32_t>(t.PoolBuffer().size());
+  std::memset(t.PoolBuffer().extend(kLongest), 'w', kLongest * sizeof(char16_t));
+  for (const uint32_t length : {0u, 0xFFFFu, 0x10000u, 0xFFFFFEu, 0xFFFFFFu, kLongest, 5u}) {
+    SCOPED_TRACE(length);
+    for (const NodeKind kind : {NodeKind::kText, NodeKind::kComment}) {
+      const NodeId n = t.NewTextAt(at, length, kind);
+      EXPECT_EQ(t.Text(n).size(), length);
+      EXPECT_EQ(t.Text(n).data(), t.Pool(at, length).data());
+      EXPECT_EQ(t[n].kind, kind);
+      EXPECT_EQ(t.Tag(n), 0);
+      EXPECT_EQ(t.FindState(n), nullptr);
+      t.SetText(n, u"short");  // from apart back into the record
+      EXPECT_EQ(t.Text(n), u"short");
+    }
+  }
+  const NodeId grown = t.NewText(u"short");
+  t.SetText(grown, t.Pool(at, kLongest));  // and out again
+  EXPECT_EQ(t.Text(grown).size(), kLongest);
+  EXPECT_EQ(t.Text(grown).back(), u'\u7777');
+  EXPECT_EQ(t.Text(before), u"ab");
+
+  for (const uint32_t count : {0u, 1u, 30u, 31u, 32u, 300u}) {
+    SCOPED_TRACE(count);
+    const NodeId e = t.NewElement(kTagTD);
+    t.State(e);  // a flag set before the attributes come
+    for (uint32_t i = 0; i < count; ++i)
+      t.AddMarkupAttr(e, t.AttrIdFor(u"data-" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                     std::u16string(i / 26, u'x')),
+                      std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+    EXPECT_EQ(t.SizeOf(e), count);
+    EXPECT_EQ(t.Tag(e), kTagTD);
+    EXPECT_NE(t.FindState(e), nullptr);
+    uint32_t seen = 0;
+    t.ForEachAttr(e, [&](std::u16string_view, const AttrValue& v) {
+      EXPECT_EQ(v.text, std::u16string(1, static_cast<char16_t>(u'0' + seen % 10)));
+      ++seen;
+    });
+    EXPECT_EQ(seen, count);
+    if (count) {
+      // Writing one of them copies them all into the element's state, whole.
+      t.SetAttrText(e, t.AttrIdFor(u"data-a"), u"new");
+      EXPECT_EQ(t.AttrView(e, t.AttrIdFor(u"data-a")), u"new");
+      seen = 0;
+      t.ForEachAttr(e, [&](std::u16string_view, const AttrValue&) { ++seen; });
+      EXPECT_EQ(seen, count);
+    }
+  }
+
+  // An attribute's name id and value length take 16 bits each in its record: ids and lengths at that edge and
+  // past it read back whole.
+  auto invented = [](uint32_t i) {
+    std::u16string name = u"n";
+    for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
+    return name;
+  };
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; ids.empty() || ids.back() < 0x10000; ++i)
+    if (const uint32_t id = t.AttrIdFor(invented(i)); id >= 0xFFFE) ids.push_back(id);
+  const uint32_t lengths[] = {0xFFFE, 0xFFFF, 0x10000};
+  ASSERT_EQ(ids.size(), std::size(lengths));
+  const NodeId e = t.NewElement(kTagDIV);
+  for (size_t k = 0; k < ids.size(); ++k) t.AddMarkupAttrAt(e, ids[k], at, lengths[k]);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto v = t.Attr(e, ids[k]);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->text.size(), lengths[k]);
+    EXPECT_EQ(v->text.data(), t.Pool(at, 1).data());
+  }
+  EXPECT_FALSE(t.Attr(e, 0xFFFE + 0x10000).has_value());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class RenderedText::Builder {
     NodeId n = next_;
     while (n != kNoNode && Pos() <= length) {
       bool descend = false;
-      if (t_[n].kind == NodeKind::kText && t_[n].size != 0 && !doc_->styles().FoldedAway(n)) {
+      if (t_[n].kind == NodeKind::kText && t_.SizeOf(n) != 0 && !doc_->styles().FoldedAway(n)) {
         // A long text is taken only as far as asked, and a little beyond: the start of a page of one endless
         // paragraph is read without a copy of all of it. The walk goes on in the same text when asked for more.
         const std::u16string_view text = t_.Text(n);

@@ -77,9 +77,10 @@ NodeId Tree::NewText(std::u16string_view text, NodeKind kind) {
   Node n;
   n.kind = kind;
   n.data = AddToPool(text);
-  n.size = static_cast<uint32_t>(text.size());
   nodes_.push_back(n);
-  return static_cast<NodeId>(nodes_.size() - 1);
+  const NodeId id = static_cast<NodeId>(nodes_.size() - 1);
+  SetSize(id, static_cast<uint32_t>(text.size()));
+  return id;
 }
 
 uint32_t Tree::AddToPool(std::u16string_view text) {
@@ -101,19 +102,43 @@ NodeId Tree::NewTextAt(uint32_t offset, uint32_t length, NodeKind kind) {
   Node n;
   n.kind = kind;
   n.data = offset;
-  n.size = length;
   nodes_.push_back(n);
-  return static_cast<NodeId>(nodes_.size() - 1);
+  const NodeId id = static_cast<NodeId>(nodes_.size() - 1);
+  SetSize(id, length);
+  return id;
 }
 
 void Tree::AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint32_t length) {
   ZELORA_VERIFY(IsElement(element));
   Node& n = nodes_[element];
+  const uint32_t count = SizeOf(element);
   // An element's markup attributes are added in one run: they follow each other in attrs_.
-  ZELORA_VERIFY(n.size == 0 || n.data + n.size == attrs_.size());
-  if (n.size == 0) n.data = static_cast<uint32_t>(attrs_.size());
-  attrs_.push_back(MarkupAttr{name, offset, length});
-  ++n.size;
+  ZELORA_VERIFY(count == 0 || n.data + count == attrs_.size());
+  if (count == 0) n.data = static_cast<uint32_t>(attrs_.size());
+  MarkupAttr a{offset, static_cast<uint16_t>(std::min<uint32_t>(name, kAttrFieldKeptApart)),
+               static_cast<uint16_t>(std::min<uint32_t>(length, kAttrFieldKeptApart))};
+  if (a.name == kAttrFieldKeptApart || a.length == kAttrFieldKeptApart)
+    attrsApart_[static_cast<uint32_t>(attrs_.size())] = AttrApart{name, length};
+  attrs_.push_back(a);
+  SetSize(element, count + 1);
+}
+
+void Tree::SetSize(NodeId id, uint32_t size) {
+  Node& n = nodes_[id];
+  const uint32_t apart = n.kind == NodeKind::kElement ? kNodeCountKeptApart : kNodeLengthKeptApart;
+  const uint32_t packed = std::min(size, apart);
+  if (n.kind == NodeKind::kElement) {
+    n.flags = static_cast<uint8_t>((n.flags & kNodeFlagBits) | packed << kNodeCountShift);
+  } else {
+    n.name = static_cast<uint16_t>(packed);
+    n.flags = static_cast<uint8_t>(packed >> 16);
+  }
+  // The side table holds only the sizes the bits cannot: a page with no such text or element leaves it empty.
+  if (packed != apart) {
+    if (!sizesApart_.empty()) sizesApart_.erase(id);
+  } else {
+    sizesApart_[id] = size;
+  }
 }
 
 void Tree::Trim() {
@@ -129,10 +154,9 @@ void Tree::Reset() {
 }
 
 void Tree::SetText(NodeId id, std::u16string_view text) {
-  Node& n = nodes_[id];
   if (Text(id) == text) return;
-  n.data = AddToPool(text);
-  n.size = static_cast<uint32_t>(text.size());
+  nodes_[id].data = AddToPool(text);
+  SetSize(id, static_cast<uint32_t>(text.size()));
   Changed(Change::kContent, /*render=*/true, kNoNode, /*styled=*/true, kNoNode, /*seen=*/InDocument(id));
 }
 
@@ -347,7 +371,7 @@ void Tree::AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view valu
 }
 
 std::optional<AttrValue> Tree::Attr(NodeId element, uint32_t name) const {
-  return FindAttrValue(element, [name](const auto& a) { return a.name == name; });
+  return FindAttrValue(element, [&](const auto& a) { return NameOf(a) == name; });
 }
 
 std::optional<AttrValue> Tree::AttrExact(NodeId element, std::u16string_view name) const {
@@ -372,14 +396,15 @@ void Tree::MakeDynamic(NodeId element) {
   Node& n = nodes_[element];
   if (n.flags & kNodeDynamicAttrs) return;
   ElementState& s = State(element);
+  const uint32_t count = SizeOf(element);
   std::vector<DynAttr> all;
-  all.reserve(n.size + s.attrs.size() + 1);
-  for (uint32_t i = 0; i < n.size; ++i) {
+  all.reserve(count + s.attrs.size() + 1);
+  for (uint32_t i = 0; i < count; ++i) {
     const MarkupAttr& a = attrs_[n.data + i];
     DynAttr d;
-    d.name = a.name;
-    d.written = WrittenId(AttrName(a.name));
-    d.value = com::ComVariant(Pool(a.offset, a.length));
+    d.name = NameOf(a);
+    d.written = WrittenId(AttrName(d.name));
+    d.value = com::ComVariant(Pool(a.offset, LengthOf(a)));
     all.push_back(std::move(d));
   }
   for (DynAttr& added : s.attrs) all.push_back(std::move(added));
@@ -399,9 +424,10 @@ uint32_t Tree::WrittenId(std::u16string_view written) {
 
 bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const {
   const Node& n = nodes_[element];
-  for (uint32_t i = 0; i < n.size; ++i) {
+  const uint32_t count = SizeOf(element);
+  for (uint32_t i = 0; i < count; ++i) {
     const MarkupAttr& a = attrs_[n.data + i];
-    if (exact ? AttrName(a.name) == written : a.name == name) return true;
+    if (exact ? AttrName(NameOf(a)) == written : NameOf(a) == name) return true;
   }
   return false;
 }
@@ -468,12 +494,12 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
 // ---- State ----
 
 ElementState& Tree::State(NodeId element) {
-  nodes_[element].flags |= kNodeHasState;
+  if (IsElement(element)) nodes_[element].flags |= kNodeHasState;
   return states_[element];
 }
 
 ElementState* Tree::FindState(NodeId element) const {
-  if (!(nodes_[element].flags & kNodeHasState)) return nullptr;
+  if (IsElement(element) && !(nodes_[element].flags & kNodeHasState)) return nullptr;
   auto it = states_.find(element);
   return it == states_.end() ? nullptr : const_cast<ElementState*>(&it->second);
 }
@@ -514,7 +540,8 @@ int32_t Tree::SourceIndex(NodeId element) {
 }
 
 size_t Tree::MemoryBytes() const {
-  return nodes_.capacity() * sizeof(Node) + attrs_.capacity() * sizeof(MarkupAttr) +
+  return nodes_.capacity() * sizeof(Node) + sizesApart_.size() * 2 * sizeof(uint32_t) +
+         attrs_.capacity() * sizeof(MarkupAttr) + attrsApart_.size() * 3 * sizeof(uint32_t) +
          pool_.capacity() * sizeof(char16_t);
 }
 

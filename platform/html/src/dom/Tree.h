@@ -29,32 +29,45 @@ inline constexpr NodeId kNoNode = 0xFFFFFFFFu;
 enum class NodeKind : uint8_t { kElement = 1, kText = 3, kComment = 8 };
 
 // A node's links. The last child has no link of its own: the first child's prevOrLast names it, so a parent
-// finds its last child in one step and the record stays at 28 bytes (a page holds a record per node). Read
-// the siblings and children through Tree (PrevSibling, LastChild), which tell the two meanings apart.
+// finds its last child in one step. Read the siblings and children through Tree (PrevSibling, LastChild), which
+// tell the two meanings apart.
+//
+// A page holds a record per node, so the record is kept at 24 bytes: a text's length and an element's number of
+// markup attributes have no field of their own. A text or comment keeps its length in `name` (the low 16 bits)
+// and `flags` (the next 8), an element its count in the bits of `flags` above its flag bits; a length or a count
+// too large for its bits is kept apart, by node (Tree::SizeOf reads both forms).
 struct Node {
   NodeId parent = kNoNode;
   NodeId first = kNoNode;
   NodeId next = kNoNode;
   NodeId prevOrLast = kNoNode;  // the previous sibling; the first child: its parent's last child
-  uint16_t name = 0;  // element: tag id
-  NodeKind kind = NodeKind::kElement;
-  uint8_t flags = 0;
   uint32_t data = 0;  // text, comment: pool offset; element: index of the first markup attribute
-  uint32_t size = 0;  // text, comment: length; element: number of markup attributes
+  uint16_t name = 0;  // element: tag id; text, comment: the low bits of its length
+  NodeKind kind = NodeKind::kElement;
+  uint8_t flags = 0;  // element: kNode... flags and its number of markup attributes; text, comment: length
 };
-static_assert(sizeof(Node) == 28);
+static_assert(sizeof(Node) == 24);
 
 inline constexpr uint8_t kNodeDynamicAttrs = 1;  // the element's attributes are in its state
 inline constexpr uint8_t kNodeHasState = 2;
 // The element's markup attributes stand as parsed, and attributes the markup did not have, written since,
 // follow them in its state (writing only new names, such as expandos, copies nothing of the markup's).
 inline constexpr uint8_t kNodeAddedAttrs = 4;
+inline constexpr uint8_t kNodeFlagBits = 7;
+inline constexpr unsigned kNodeCountShift = 3;  // an element's count of markup attributes, above its flags
+inline constexpr uint32_t kNodeCountKeptApart = 0xFF >> kNodeCountShift;  // the count is in Tree's side table
+inline constexpr uint32_t kNodeLengthKeptApart = 0xFFFFFF;  // a text's length is in Tree's side table
 
+// An attribute as parsed, in 8 bytes (a long page holds hundreds of thousands): its value's place in the pool,
+// and its name's id and its value's length in 16 bits each; an id or a length too large for them is kept apart,
+// by the attribute's index (read both through Tree::NameOf and Tree::LengthOf).
 struct MarkupAttr {
-  uint32_t name;  // attribute id (lower-case name)
   uint32_t offset;
-  uint32_t length;
+  uint16_t name;    // attribute id (lower-case name)
+  uint16_t length;
 };
+static_assert(sizeof(MarkupAttr) == 8);
+inline constexpr uint32_t kAttrFieldKeptApart = 0xFFFF;
 
 // An attribute after the element's attributes were first written.
 struct DynAttr {
@@ -119,7 +132,8 @@ class Tree {
   size_t NodeCount() const { return nodes_.size(); }
   bool Valid(NodeId id) const { return id < nodes_.size(); }
   bool IsElement(NodeId id) const { return nodes_[id].kind == NodeKind::kElement; }
-  uint16_t Tag(NodeId id) const { return nodes_[id].name; }
+  // The tag of an element; 0 for text and comments.
+  uint16_t Tag(NodeId id) const { return IsElement(id) ? nodes_[id].name : 0; }
   // The tag of an element, or kTagListed-style "no tag" (0xFFFF) for text and comments.
   uint16_t TagOf(NodeId id) const { return IsElement(id) ? nodes_[id].name : 0xFFFF; }
 
@@ -158,8 +172,17 @@ class Tree {
 
   // ---- Text ----
   std::u16string_view Text(NodeId id) const {
+    return std::u16string_view(pool_.data() + nodes_[id].data, SizeOf(id));
+  }
+  // A text's or comment's length; an element's number of markup attributes.
+  uint32_t SizeOf(NodeId id) const {
     const Node& n = nodes_[id];
-    return std::u16string_view(pool_.data() + n.data, n.size);
+    if (n.kind == NodeKind::kElement) {
+      const uint32_t count = n.flags >> kNodeCountShift;
+      return count != kNodeCountKeptApart ? count : sizesApart_.at(id);
+    }
+    const uint32_t length = n.name | uint32_t{n.flags} << 16;
+    return length != kNodeLengthKeptApart ? length : sizesApart_.at(id);
   }
   void SetText(NodeId id, std::u16string_view text);
   // Adds text to the pool; returns its offset.
@@ -176,9 +199,18 @@ class Tree {
   std::u16string_view Pool(uint32_t offset, uint32_t length) const {
     return std::u16string_view(pool_.data() + offset, length);
   }
-  // An element's attributes as parsed, the node's size of them: all it has while its flags say its attributes are
+  // An element's attributes as parsed, SizeOf of them: all it has while its flags say its attributes are
   // neither dynamic nor added to.
   const MarkupAttr* MarkupAttrsOf(NodeId element) const { return attrs_.data() + nodes_[element].data; }
+  // An attribute's name id and value length (of one of MarkupAttrsOf, or a written one).
+  uint32_t NameOf(const MarkupAttr& a) const {
+    return a.name != kAttrFieldKeptApart ? a.name : attrsApart_.at(static_cast<uint32_t>(&a - attrs_.data())).name;
+  }
+  uint32_t LengthOf(const MarkupAttr& a) const {
+    return a.length != kAttrFieldKeptApart ? a.length
+                                           : attrsApart_.at(static_cast<uint32_t>(&a - attrs_.data())).length;
+  }
+  static uint32_t NameOf(const DynAttr& a) { return a.name; }
 
   // ---- Names ----
   std::u16string_view TagName(uint16_t tag) const;
@@ -275,11 +307,13 @@ class Tree {
   template <class Visit>
   bool VisitAttrs(NodeId element, Visit&& visit) const {
     const Node& n = nodes_[element];
+    if (n.kind != NodeKind::kElement) return false;
     if (n.flags & kNodeDynamicAttrs) {
       for (const DynAttr& a : states_.at(element).attrs)
         if (visit(a)) return true;
     } else {
-      for (uint32_t i = 0; i < n.size; ++i)
+      const uint32_t count = SizeOf(element);
+      for (uint32_t i = 0; i < count; ++i)
         if (visit(attrs_[n.data + i])) return true;
       if (n.flags & kNodeAddedAttrs)
         for (const DynAttr& a : states_.at(element).attrs)
@@ -288,7 +322,7 @@ class Tree {
     return false;
   }
   std::u16string_view WrittenName(const DynAttr& a) const { return writtenNames_[a.written]; }
-  std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(a.name); }
+  std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(NameOf(a)); }
   static AttrValue ValueOf(const DynAttr& a) {
     AttrValue v;
     if (a.value.vt == VT_BSTR)
@@ -299,7 +333,7 @@ class Tree {
   }
   AttrValue ValueOf(const MarkupAttr& a) const {
     AttrValue v;
-    v.text = Pool(a.offset, a.length);
+    v.text = Pool(a.offset, LengthOf(a));
     return v;
   }
   // The value of the first attribute of an element that `match` picks; nullopt for a node that is no element.
@@ -315,6 +349,8 @@ class Tree {
     return found;
   }
 
+  // Sets SizeOf: in the node's own bits when it fits them, else apart.
+  void SetSize(NodeId id, uint32_t size);
   // Links a detached child in before ref (kNoNode: at the end), nothing more.
   void Link(NodeId parent, NodeId child, NodeId ref);
   // Puts a childless node just inserted into the element list, which was current before it went in.
@@ -353,7 +389,15 @@ class Tree {
   }
 
   PodVector<Node> nodes_;
+  // The lengths of texts of 16 M characters or more and the counts of elements with 31 markup attributes or more.
+  std::unordered_map<NodeId, uint32_t> sizesApart_;
   PodVector<MarkupAttr> attrs_;
+  // The names and lengths of the attributes whose id or value length does not fit their 16 bits, by index.
+  struct AttrApart {
+    uint32_t name;
+    uint32_t length;
+  };
+  std::unordered_map<uint32_t, AttrApart> attrsApart_;
   PodVector<char16_t> pool_;
   NodeId root_ = kNoNode;
   std::vector<std::u16string> localTags_;

@@ -605,18 +605,22 @@ bool StyleEngine::FollowsParent(NodeId e) {
     if (state && state->ExtrasOrNone().inlineStyle) return false;
     const KeyFilter& f = follows_.filter;
     if (f.any || (f.tags && f.Has(TagHashOf(tag)))) return false;
-    const MarkupAttr* attrs = node.size ? tree_->MarkupAttrsOf(e) : nullptr;
+    const uint32_t count = tree_->SizeOf(e);
+    const MarkupAttr* attrs = count ? tree_->MarkupAttrsOf(e) : nullptr;
     bool idSeen = false, classSeen = false;
-    for (uint32_t i = 0; i < node.size; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
       const MarkupAttr& a = attrs[i];
-      if (a.name == kAttrHidden || a.name == kAttrStyle) return false;
-      if (a.name == kAttrId && !idSeen) {
+      const uint32_t name = tree_->NameOf(a);
+      if (name == kAttrHidden || name == kAttrStyle) return false;
+      if (name == kAttrId && !idSeen) {
         idSeen = true;
-        const uint64_t id = f.ids && a.length ? IdHash(tree_->Pool(a.offset, a.length)) : 0;
+        const uint32_t length = tree_->LengthOf(a);
+        const uint64_t id = f.ids && length ? IdHash(tree_->Pool(a.offset, length)) : 0;
         if (id && f.Has(id)) return false;
-      } else if (a.name == kAttrClass && !classSeen) {
+      } else if (name == kAttrClass && !classSeen) {
         classSeen = true;
-        if (f.classes && AnyClassHash(tree_->Pool(a.offset, a.length), [&](uint64_t h) { return f.Has(h); }))
+        if (f.classes &&
+            AnyClassHash(tree_->Pool(a.offset, tree_->LengthOf(a)), [&](uint64_t h) { return f.Has(h); }))
           return false;
       }
     }
