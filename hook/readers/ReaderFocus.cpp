@@ -1,7 +1,7 @@
 // Focus announcements: what is said when the keyboard focus moves (the window title after a window switch, the
-// property page, group box and labels around a dialog's control, a list's name, the task-bar prefix, then the
-// control), and when a focused control changes its state, name or value; echoes of a combo box's list kept from
-// being said twice.
+// tab of a notebook's page the focus moved into from another, the property page, group box and labels around a
+// dialog's control, a list's name, the task-bar prefix, then the control), and when a focused control changes its
+// state, name or value; echoes of a combo box's list kept from being said twice.
 #include <cstdlib>
 
 #include "DllInstance.h"
@@ -56,6 +56,7 @@ void CReader::OnFocus(const CAccessible& object) {
   CWideString text;
   CReader* reader = observer->GetReader();
   if (reader && reader->IsRecentForeground()) text = TitleLine(CAccessible(top));
+  text += GetPageChange(object, top);
   if (GetWindowClassName(top) == u"#32770") text += GetControlContext(object);
   const long role = object.GetRole();
   // A list's item that the user checks is read as a check box, and is named with its list as an item is.
@@ -112,6 +113,26 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
     }
   }
   return context + labels;
+}
+
+CWideString CReader::GetPageChange(const CAccessible& object, HWND top) {
+  const bool onTab = object.GetRole() == ROLE_SYSTEM_PAGETAB;
+  CAccessible page;
+  if (onTab) {
+    page = object;
+  } else {
+    CMsaaWalker walker(object, /*listItems=*/true);
+    if (walker.FindAncestorByRole(ROLE_SYSTEM_PAGETAB)) page = static_cast<const CAccessible&>(walker);
+  }
+  const CAccessible last = lastTabPage_;
+  const bool sameWindow = top == lastTabPageTop_;
+  lastTabPage_ = page;
+  lastTabPageTop_ = top;
+  if (onTab || page.IsEmpty() || last.IsEmpty() || !sameWindow || page.GetName().IsEmpty()) return CWideString();
+  // A page is known by its tab's name, which may change while the focus is in it (an editor marks its
+  // document changed).
+  if (page.IsSameObject(last) || page.GetName() == last.GetName()) return CWideString();
+  return Describe(page) + u"\n";
 }
 
 CWideString CReader::GetListPrefix(const CAccessible& object) {
