@@ -117,6 +117,9 @@ class CReader {
   // views of one setting) all tell the same change, which is said once.
   CWideString lastSliderValue_;
   DWORD lastSliderTick_ = 0;
+  // The status text of a dialog last said for its change, and the object that showed it.
+  CWideString lastStatusText_;
+  CAccessible lastStatusObject_;
 
  private:
   // The reviewed piece start..end of the walker's object's text becomes the reading position and is said.

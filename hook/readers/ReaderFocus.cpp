@@ -1,7 +1,7 @@
 // Focus announcements: what is said when the keyboard focus moves (the window title after a window switch, the
 // tab of a notebook's page the focus moved into from another, the property page, group box and labels around a
 // dialog's control, a list's name, the task-bar prefix, then the control), and when a focused control changes its
-// state, name or value; echoes of a combo box's list kept from being said twice.
+// state, name or value, or a dialog's status text changes; echoes of a combo box's list kept from being said twice.
 #include <cstdlib>
 
 #include "DllInstance.h"
@@ -176,7 +176,21 @@ void CReader::SpeakIfControl(const CAccessible& object) {
 }
 
 void CReader::OnNameChange(const CAccessible& object) {
-  if (object.GetRole() == ROLE_SYSTEM_CHECKBUTTON) SpeakControl(object);
+  const long role = object.GetRole();
+  if (role == ROLE_SYSTEM_CHECKBUTTON) {
+    SpeakControl(object);
+    return;
+  }
+  // A dialog's status text (how many places a search finds, what a replacement did, the step a long task is at)
+  // is said when it changes while shown, after what is being said: the letter just typed, the button pressed.
+  if (role != ROLE_SYSTEM_STATICTEXT || !object.IsShown()) return;
+  HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
+  if (!top || !(GetWindowClassName(top) == u"#32770")) return;
+  const CWideString text = object.GetName();
+  if (text.IsEmpty() || (text == lastStatusText_ && object.IsSameObject(lastStatusObject_))) return;
+  lastStatusText_ = text;
+  lastStatusObject_ = object;
+  CDllInstance::The().GetSpeech().Speak(text, 28, /*interrupt=*/false, /*notify=*/false, nullptr);
 }
 
 void CReader::OnValueChange(const CAccessible& object, bool focusRequired) {

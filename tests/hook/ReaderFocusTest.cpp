@@ -290,6 +290,36 @@ TEST_F(ReaderFocusTest, ChangesOfControlsAreSaidByRoleAndFocus) {
   }
 }
 
+// A dialog's status text (a search's count of what it found) is said when it changes, after what is being said;
+// not again unchanged, nor while hidden, nor a text of a window that is not a dialog.
+TEST_F(ReaderFocusTest, ADialogsStatusTextIsSaidWhenItChanges) {
+  MakeDialog();
+  HWND status = Child(dialog_, u"Static", u"", 0, RECT{210, 80, 390, 98});
+  HWND plain = Top(u"Static", u"Editor", WS_POPUP, RECT{0, 0, 200, 200});
+  HWND elsewhere = Child(plain, u"Static", u"", 0, RECT{10, 10, 190, 30});
+  CReader& other = Observe(plain);
+  SetFocus(edit_);
+  struct Case {
+    HWND label;
+    const char16_t* text;
+    bool shown;
+    std::string said;
+  } cases[] = {
+      {status, u"2 occurrences", true, "2 occurrences"}, {status, u"2 occurrences", true, ""},
+      {status, u"1 occurrence", true, "1 occurrence"},   {status, u"No occurrences", false, ""},
+      {status, u"", true, ""},                           {elsewhere, u"3 occurrences", true, ""},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(c.label, c.text);
+    ShowWindow(c.label, c.shown ? SW_SHOWNA : SW_HIDE);
+    (c.label == status ? reader_ : &other)->OnEvent(Client(c.label), 0x800C);
+    EXPECT_EQ(Heard().text, c.said) << Ansi(CWideString(std::u16string_view(c.text)));
+    if (!c.said.empty()) {
+      EXPECT_EQ(Record().bInterrupt, 0);
+    }
+  }
+}
+
 TEST_F(ReaderFocusTest, SlidersSharingOneValueSayItsChangeOnce) {
   MakeDialog();
   HWND box = Child(dialog_, u"Static", u"", 0, RECT{210, 100, 390, 170});
