@@ -1,6 +1,7 @@
 // Focus announcements: the window title right after a window switch, a dialog control's group box, labels and
-// property page, a list's name, the task-bar prefix, the tab of a notebook's page the focus moves into; state, name and value changes of focused controls; the
-// echoes of a combo box's list; the edit fields that defer to the reader; a setup program's first button.
+// property page, a list's name, the task-bar prefix, the tab of a notebook's page the focus moves into; state, name
+// and value changes of focused controls; a dialog's status text changing; the echoes of a combo box's list; the
+// edit fields that defer to the reader; a setup program's first button.
 #include "MsaaEvent.h"
 #include "MsaaWalker.h"
 #include "ReaderFixture.h"
