@@ -56,6 +56,10 @@ class CReader {
   void OnFocus(const CAccessible& object);
   CWideString GetControlContext(const CAccessible& object);
   CWideString GetListPrefix(const CAccessible& object);
+  // The tab of the page the focus came to, on a line of its own, when the focus was last in another page of
+  // the same window (a notebook's pages, each the child of its tab: Ctrl+PageDown, or a new document of an
+  // editor); empty otherwise, and when it comes to the tab itself, which is read as the control.
+  CWideString GetPageChange(const CAccessible& object, HWND top);
   CWideString GetTaskbarPrefix(const CAccessible& object);
   void SpeakIfControl(const CAccessible& object);
   void OnNameChange(const CAccessible& object);
@@ -103,6 +107,9 @@ class CReader {
   DWORD pageTick_ = 0;
   HWND lastFocusWindow_ = nullptr;
   HWND lastPageWindow_ = nullptr;
+  // The tab whose page held the last focus (empty when none did), and the window it was in.
+  CAccessible lastTabPage_;
+  HWND lastTabPageTop_ = nullptr;
   // Per combo-box window: the process clock time (ProcessClockMs) until which its edit field's changes are
   // echoes of a list selection.
   std::map<HWND, std::int64_t> comboDeadlines_;
@@ -110,6 +117,9 @@ class CReader {
   // views of one setting) all tell the same change, which is said once.
   CWideString lastSliderValue_;
   DWORD lastSliderTick_ = 0;
+  // The status text of a dialog last said for its change, and the object that showed it.
+  CWideString lastStatusText_;
+  CAccessible lastStatusObject_;
 
  private:
   // The reviewed piece start..end of the walker's object's text becomes the reading position and is said.

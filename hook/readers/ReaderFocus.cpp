@@ -1,7 +1,7 @@
 // Focus announcements: what is said when the keyboard focus moves (the window title after a window switch, the
-// property page, group box and labels around a dialog's control, a list's name, the task-bar prefix, then the
-// control), and when a focused control changes its state, name or value; echoes of a combo box's list kept from
-// being said twice.
+// tab of a notebook's page the focus moved into from another, the property page, group box and labels around a
+// dialog's control, a list's name, the task-bar prefix, then the control), and when a focused control changes its
+// state, name or value, or a dialog's status text changes; echoes of a combo box's list kept from being said twice.
 #include <cstdlib>
 
 #include "DllInstance.h"
@@ -56,6 +56,7 @@ void CReader::OnFocus(const CAccessible& object) {
   CWideString text;
   CReader* reader = observer->GetReader();
   if (reader && reader->IsRecentForeground()) text = TitleLine(CAccessible(top));
+  text += GetPageChange(object, top);
   if (GetWindowClassName(top) == u"#32770") text += GetControlContext(object);
   const long role = object.GetRole();
   // A list's item that the user checks is read as a check box, and is named with its list as an item is.
@@ -114,6 +115,26 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
   return context + labels;
 }
 
+CWideString CReader::GetPageChange(const CAccessible& object, HWND top) {
+  const bool onTab = object.GetRole() == ROLE_SYSTEM_PAGETAB;
+  CAccessible page;
+  if (onTab) {
+    page = object;
+  } else {
+    CMsaaWalker walker(object, /*listItems=*/true);
+    if (walker.FindAncestorByRole(ROLE_SYSTEM_PAGETAB)) page = static_cast<const CAccessible&>(walker);
+  }
+  const CAccessible last = lastTabPage_;
+  const bool sameWindow = top == lastTabPageTop_;
+  lastTabPage_ = page;
+  lastTabPageTop_ = top;
+  if (onTab || page.IsEmpty() || last.IsEmpty() || !sameWindow || page.GetName().IsEmpty()) return CWideString();
+  // A page is known by its tab's name, which may change while the focus is in it (an editor marks its
+  // document changed).
+  if (page.IsSameObject(last) || page.GetName() == last.GetName()) return CWideString();
+  return Describe(page) + u"\n";
+}
+
 CWideString CReader::GetListPrefix(const CAccessible& object) {
   const bool due = object.GetHwnd() != lastFocusWindow_ || object.GetChildId() == gProcess.lastListChild;
   gProcess.lastListChild = object.GetChildId();
@@ -155,7 +176,21 @@ void CReader::SpeakIfControl(const CAccessible& object) {
 }
 
 void CReader::OnNameChange(const CAccessible& object) {
-  if (object.GetRole() == ROLE_SYSTEM_CHECKBUTTON) SpeakControl(object);
+  const long role = object.GetRole();
+  if (role == ROLE_SYSTEM_CHECKBUTTON) {
+    SpeakControl(object);
+    return;
+  }
+  // A dialog's status text (how many places a search finds, what a replacement did, the step a long task is at)
+  // is said when it changes while shown, after what is being said: the letter just typed, the button pressed.
+  if (role != ROLE_SYSTEM_STATICTEXT || !object.IsShown()) return;
+  HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
+  if (!top || !(GetWindowClassName(top) == u"#32770")) return;
+  const CWideString text = object.GetName();
+  if (text.IsEmpty() || (text == lastStatusText_ && object.IsSameObject(lastStatusObject_))) return;
+  lastStatusText_ = text;
+  lastStatusObject_ = object;
+  CDllInstance::The().GetSpeech().Speak(text, 28, /*interrupt=*/false, /*notify=*/false, nullptr);
 }
 
 void CReader::OnValueChange(const CAccessible& object, bool focusRequired) {

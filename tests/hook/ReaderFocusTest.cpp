@@ -1,6 +1,7 @@
 // Focus announcements: the window title right after a window switch, a dialog control's group box, labels and
-// property page, a list's name, the task-bar prefix; state, name and value changes of focused controls; the
-// echoes of a combo box's list; the edit fields that defer to the reader; a setup program's first button.
+// property page, a list's name, the task-bar prefix, the tab of a notebook's page the focus moves into; state, name
+// and value changes of focused controls; a dialog's status text changing; the echoes of a combo box's list; the
+// edit fields that defer to the reader; a setup program's first button.
 #include "MsaaEvent.h"
 #include "MsaaWalker.h"
 #include "ReaderFixture.h"
@@ -74,6 +75,19 @@ class ListObject : public zelora::msaa::AccessibleBase {
 
  protected:
   LONG Role() override { return ROLE_SYSTEM_LIST; }
+};
+
+// An object whose parent is given: a control in a notebook's page, whose parent is the page's tab.
+class ChildObject : public StandInObject {
+ public:
+  using StandInObject::StandInObject;
+  zelora::com::ComPtr<IAccessible> parent;
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override {
+    *out = parent.Get();
+    if (!parent) return S_FALSE;
+    parent->AddRef();
+    return S_OK;
+  }
 };
 
 class ReaderFocusTest : public ReaderFixture {
@@ -164,6 +178,50 @@ TEST_F(ReaderFocusTest, APropertyPageIsNamedInItsFirstSecondAndAHalf) {
   }
 }
 
+// Ctrl+PageDown in a notebook, or a new document of an editor, moves the focus into another page: its tab is said
+// before the control; not for a move within the page, into it from its own tab or from outside any page.
+TEST_F(ReaderFocusTest, TheTabOfAnotherPageIsSaidBeforeItsControl) {
+  HWND top = Top(u"Static", u"Editor", WS_POPUP, RECT{0, 0, 400, 300});
+  HWND book = Child(top, u"Static", u"", 0, RECT{0, 0, 400, 250});
+  HWND outside = Child(top, u"Button", u"Close", BS_PUSHBUTTON, RECT{0, 260, 100, 290});
+  reader_ = &Observe(top);
+  auto tab = [&](const char16_t* name) {
+    auto page = zelora::com::Make<ChildObject>(book);
+    page->role = LONG{ROLE_SYSTEM_PAGETAB};
+    page->name = name;
+    return page;
+  };
+  auto notes = tab(u"Notes"), plans = tab(u"Plans");
+  auto control = [&](const zelora::com::ComPtr<ChildObject>& page, const char16_t* name) {
+    auto text = zelora::com::Make<ChildObject>(book);
+    text->name = name;
+    text->parent = zelora::com::ComPtr<IAccessible>(page.Get());
+    return text;
+  };
+  auto first = control(notes, u"First"), second = control(notes, u"Second"), third = control(plans, u"Third");
+  struct Step {
+    CAccessible object;  // empty: the button outside the notebook
+    std::string before;
+  } steps[] = {
+      {CAccessible(first.Get(), CHILDID_SELF), ""},  // nothing was focused before
+      {CAccessible(second.Get(), CHILDID_SELF), ""},
+      {CAccessible(third.Get(), CHILDID_SELF), Describe(CAccessible(plans.Get(), CHILDID_SELF)) + "\n"},
+      {CAccessible(notes.Get(), CHILDID_SELF), ""},  // the tab itself
+      {CAccessible(first.Get(), CHILDID_SELF), ""},
+      {CAccessible(), ""},
+      {CAccessible(third.Get(), CHILDID_SELF), ""},
+      {CAccessible(second.Get(), CHILDID_SELF), Describe(CAccessible(notes.Get(), CHILDID_SELF)) + "\n"},
+  };
+  int at = 0;
+  for (const Step& s : steps) {
+    const CAccessible object = s.object.IsEmpty() ? Client(outside) : s.object;
+    if (s.object.IsEmpty()) SetFocus(outside);
+    reader_->OnEvent(object, kFocus);
+    EXPECT_EQ(Heard(), (Said{s.before + Describe(object), 28})) << "step " << at;
+    ++at;
+  }
+}
+
 // Its items may be check boxes, the user checking them (read as such): the list is named all the same.
 TEST_F(ReaderFocusTest, AListIsNamedWhenTheFocusEntersItOrFindsTheSameItemAgain) {
   HWND top = Top(u"Static", u"Panel", WS_POPUP, RECT{0, 0, 200, 200});
@@ -230,6 +288,36 @@ TEST_F(ReaderFocusTest, ChangesOfControlsAreSaidByRoleAndFocus) {
     std::string expected;
     if (c.said) expected = c.event == 0x800E ? Ansi(object.GetSpokenValue()) : Describe(object);
     EXPECT_EQ(Heard().text, expected) << std::hex << c.event << ' ' << Ansi(object.GetName());
+  }
+}
+
+// A dialog's status text (a search's count of what it found) is said when it changes, after what is being said;
+// not again unchanged, nor while hidden, nor a text of a window that is not a dialog.
+TEST_F(ReaderFocusTest, ADialogsStatusTextIsSaidWhenItChanges) {
+  MakeDialog();
+  HWND status = Child(dialog_, u"Static", u"", 0, RECT{210, 80, 390, 98});
+  HWND plain = Top(u"Static", u"Editor", WS_POPUP, RECT{0, 0, 200, 200});
+  HWND elsewhere = Child(plain, u"Static", u"", 0, RECT{10, 10, 190, 30});
+  CReader& other = Observe(plain);
+  SetFocus(edit_);
+  struct Case {
+    HWND label;
+    const char16_t* text;
+    bool shown;
+    std::string said;
+  } cases[] = {
+      {status, u"2 occurrences", true, "2 occurrences"}, {status, u"2 occurrences", true, ""},
+      {status, u"1 occurrence", true, "1 occurrence"},   {status, u"No occurrences", false, ""},
+      {status, u"", true, ""},                           {elsewhere, u"3 occurrences", true, ""},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(c.label, c.text);
+    ShowWindow(c.label, c.shown ? SW_SHOWNA : SW_HIDE);
+    (c.label == status ? reader_ : &other)->OnEvent(Client(c.label), 0x800C);
+    EXPECT_EQ(Heard().text, c.said) << Ansi(CWideString(std::u16string_view(c.text)));
+    if (!c.said.empty()) {
+      EXPECT_EQ(Record().bInterrupt, 0);
+    }
   }
 }
 

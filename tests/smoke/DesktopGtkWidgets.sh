@@ -3,7 +3,8 @@
 # private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
 # into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
 # menu item is read with its shortcut, its text's context menu as one, opened once or again, and Ctrl+A in its
-# text says the text selected once.
+# text says the text selected once, Ctrl+PageUp between its documents says the document's tab, and its Find and
+# Replace dialog says its count of what its search finds.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -69,6 +70,29 @@ keys_say Down "New" "Down in the GTK editor's File menu did not say its first it
 quiet
 said_within "$heard_from" "shortcut CTRL+N" || fail "the GTK editor's menu item New was not read with its shortcut Ctrl+N"
 "$tests/xkeys" type Escape Escape
+quiet
+# Its documents are the pages of a notebook: a new one, and Ctrl+PageUp back to the first, say the document's tab
+# before its text.
+keys_say ctrl+n "Untitled 2 page tab edit blank" "a new document in the GTK editor was not said with its tab"
+quiet
+keys_say ctrl+Prior "Untitled 1 page tab edit hello x" "Ctrl+PageUp in the GTK editor did not say the first document's tab"
+quiet
+# Its Find and Replace dialog names its field (which it fills with the text selected), and says its count of what
+# the search finds as the count changes.
+keys_say ctrl+r "Find and Replace Search for: edit hello x" \
+  "the GTK editor's Find and Replace dialog was not read with its field"
+quiet
+# The count follows the letter typed, which does not cut it. (The transcript's voice commands end in digits: the
+# count is matched from after its number.)
+keys_say "ctrl+a z" " occurrences" "the GTK editor's count of what its search finds was not said as it fell to none"
+quiet
+heard_within "$heard_from" " occurrences" || fail "the GTK editor's count of what its search finds was cut"
+keys_say "BackSpace h" " occurrence" "the GTK editor's count of what its search finds was not said as it rose to one"
+quiet
+heard_within "$heard_from" " occurrence" || fail "the GTK editor's count of what its search finds was cut"
+"$tests/xkeys" type Escape
+quiet
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut; Ctrl+A said"
+echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut;" \
+  "Ctrl+A said; a document's tab said; a search's count said"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AtspiCaret.h"
 #include "AtspiObject.h"
@@ -26,6 +27,10 @@ constexpr guint kUntoldCaretMs = 100;
 // selection typed over by its removal and then the character typed, and a field that is empty only between the
 // two is not said empty.
 constexpr guint kReplacementMs = 50;
+// How long a label's new text waits to be told, and how many labels wait at most: a key typed into a search field
+// changes the field, then the count the dialog shows, and the count is said after the letter, not cut by it.
+constexpr guint kRenamedLabelMs = 250;
+constexpr size_t kMaxRenamedLabels = 16;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr size_t kKeptTops = 256;
@@ -132,6 +137,8 @@ AtspiBridge::~AtspiBridge() {
   if (caretCheck_) g_source_remove(caretCheck_);
   if (selectionCheck_) g_source_remove(selectionCheck_);
   if (expansionCheck_) g_source_remove(expansionCheck_);
+  if (renamedCheck_) g_source_remove(renamedCheck_);
+  for (AtspiAccessible* label : renamedLabels_) g_object_unref(label);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -440,6 +447,18 @@ LONG AtspiBridge::EventChild(AtspiAccessible* object) {
   return id;
 }
 
+gboolean AtspiBridge::TellRenamedLabels(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->renamedCheck_ = 0;
+  std::vector<AtspiAccessible*> labels;
+  labels.swap(bridge->renamedLabels_);
+  for (AtspiAccessible* label : labels) {
+    bridge->Notify(EVENT_OBJECT_NAMECHANGE, label);
+    g_object_unref(label);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 gboolean AtspiBridge::TellSpinChange(gpointer self) {
   auto* bridge = static_cast<AtspiBridge*>(self);
   bridge->spinChange_ = 0;
@@ -580,7 +599,15 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) SetWindowTextW(m->hwnd, NameOf(e.source).c_str());
     // A combo box that has no name of its own is named by its current item: its value has changed, unless the
     // focus is in its field, whose own change tells it.
-    const bool combo = RoleOf(e.source) == ATSPI_ROLE_COMBO_BOX;
+    const AtspiRole role = RoleOf(e.source);
+    if (role == ATSPI_ROLE_LABEL) {
+      if (std::find(renamedLabels_.begin(), renamedLabels_.end(), e.source) == renamedLabels_.end() &&
+          renamedLabels_.size() < kMaxRenamedLabels)
+        renamedLabels_.push_back(static_cast<AtspiAccessible*>(g_object_ref(e.source)));
+      if (!renamedCheck_) renamedCheck_ = g_timeout_add(kRenamedLabelMs, TellRenamedLabels, this);
+      return;
+    }
+    const bool combo = role == ATSPI_ROLE_COMBO_BOX;
     if (combo && HoldsFieldOf(e.source)) return;
     Notify(combo ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_NAMECHANGE, e.source);
     return;

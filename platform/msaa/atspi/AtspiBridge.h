@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 #include <sys/types.h>
 
 #include "AtspiChildren.h"
@@ -152,6 +153,8 @@ class AtspiBridge {
 
   static void OnEvent(AtspiEvent* event, void* self);
   static gboolean TellSpinChange(gpointer self);
+  // A moment after a label told a new text: its change is told (kRenamedLabelMs in AtspiBridge.cpp).
+  static gboolean TellRenamedLabels(gpointer self);
   // The focused text emptied and not filled again at once: its change is told.
   static gboolean TellEmptied(gpointer self);
   // A moment after a key that moves the caret: the caret of the focused text is asked, and when it is not where
@@ -263,6 +266,8 @@ class AtspiBridge {
   guint selectionCheck_ = 0;                 // the source of TellUntoldSelection
   guint expansionCheck_ = 0;                 // the source of TellUntoldExpansion
   int expansionLooks_ = 0;                   // the looks it has left
+  std::vector<AtspiAccessible*> renamedLabels_;  // the labels whose new text waits to be told, referenced
+  guint renamedCheck_ = 0;                       // the source of TellRenamedLabels
 };
 
 }  // namespace zelora::msaa::atspi
