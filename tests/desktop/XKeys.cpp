@@ -11,6 +11,7 @@
 //                       without a window manager; 1 when there is none
 //   xkeys claim PID TITLE   shows a window of that title whose _NET_WM_PID names another process, PID, and
 //                       keeps it until ended
+//   xkeys active        prints the title of the desktop's active window, as the window manager names it
 // Exit code 2: no display, no XTest, or a key name X does not know.
 #include <unistd.h>
 
@@ -128,8 +129,10 @@ int main(int argc, char** argv) {
     code = Free(display, argc == 3);
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
   else if (argc == 4 && !std::strcmp(argv[1], "claim")) code = Claim(display, std::atol(argv[2]), argv[3]);
+  else if (argc == 2 && !std::strcmp(argv[1], "active")) code = std::printf("%s\n", keyboard.ActiveTitle().c_str()) < 0;
   else
     std::fprintf(stderr,
-                 "usage: xkeys type|pace KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
+                 "usage: xkeys type|pace KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE | "
+                 "xkeys active\n");
   return code;
 }

@@ -113,6 +113,9 @@ const std::vector<Session>& Sessions() {
        "ctrl+o window:Open type:$/fixtures/trial/blocks.html Return window:Blocks_-_ZEL ctrl+Home f b",
        {"The text after the form is long enough"}},
       {"B after the last block says there is none", "b", {"There is no next block"}},
+      // Typed at once, without waiting for the dialog: the keys that come before it has the keyboard go into it.
+      {"an address typed at once after Ctrl+O opens", "ctrl+o type:$/fixtures/trial/second.html Return",
+       {"Second page heading"}},
     }},
     Session{"CharactersFramesAndKeypad", {
       // Moving by character over "<b>nets</b> <i>early</i>": the blank between the two elements, which no line of

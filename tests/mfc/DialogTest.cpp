@@ -1,6 +1,7 @@
 // Dialogs from the fixture bundle's templates: every kind of control through data exchange both ways and
-// its notifications, validation that keeps the dialog open, the dialog keys, keys typed ahead of the queue, a modal dialog answered from
-// the script, a hidden modal dialog ended by its timer, and a modeless dialog that deletes itself.
+// its notifications, validation that keeps the dialog open, the dialog keys, keys typed ahead of the queue (and
+// into the window a dialog opens over), a modal dialog answered from the script, a hidden modal dialog ended by its
+// timer, and a modeless dialog that deletes itself.
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -269,6 +270,44 @@ TEST_F(Dialogs, KeysTypedAheadOfTheQueueGoInOnceEachInOrder) {
     EXPECT_EQ(Text(GetDlgItem(d, c.edit)), c.typed);
   }
   dlg.DestroyWindow();
+}
+
+// Keys typed into a window just as a key there opens a dialog over it: the desktop gives the first ones to the
+// window's control, before the dialog has the focus, and more while the window is disabled under the dialog, as
+// long as the desktop has not yet moved its focus. The dialog's field has the focus when the queue is read: every
+// key goes in there, in order, and none into the window under it.
+TEST_F(Dialogs, KeysTypedIntoTheWindowAsADialogOpensOverItGoIntoTheDialog) {
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "Under", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                              nullptr, nullptr));
+  HWND under = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200,
+                               window.m_hWnd, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_TRUE(under);
+  SetFocus(under);
+  Pump();
+  QWidget* keysAt = zelora::mfc::ControlWidget(under);
+  ASSERT_TRUE(keysAt);
+  auto type = [&](const char* text) {
+    for (const char* p = text; *p; ++p) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (*p - 'a'), Qt::NoModifier, QString(QChar(*p)));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (*p - 'a'), Qt::NoModifier, QString(QChar(*p)));
+      QCoreApplication::sendEvent(keysAt, &press);
+      QCoreApplication::sendEvent(keysAt, &release);
+    }
+  };
+  type("ab");
+  EveryControl dlg;
+  ASSERT_TRUE(dlg.Create(500));
+  HWND d = dlg.m_hWnd;
+  SetDlgItemTextA(d, 101, "");
+  window.EnableWindow(FALSE);
+  SetFocus(GetDlgItem(d, 101));
+  type("cd");
+  Pump();
+  EXPECT_EQ(Text(GetDlgItem(d, 101)), "abcd");
+  EXPECT_EQ(Text(under), "");
+  dlg.DestroyWindow();
+  window.DestroyWindow();
 }
 
 class KeyedDialog : public CDialog {

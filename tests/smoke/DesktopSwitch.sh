@@ -20,11 +20,22 @@ for title in One Two; do
   pids+=($!)
   wait_for 30 heard_since "$heard_from" "$title Field of $title edit blank" || fail "the window '$title' was not read"
 done
-# Each Alt+Tab goes back to the window used before (openbox ends its switch when it sees Alt go up on its own).
+# Each Alt+Tab goes back to the window used before (openbox ends its switch when it sees Alt go up on its own). The
+# keys come at once; a busy openbox that takes the keyboard for its switch only after Alt has gone up waits for Alt
+# to go up again, as a person sees the switcher still shown and lets go of Alt once more.
+switched_to() {
+  if "$tests/xkeys" free keyboard; then
+    [ "$("$tests/xkeys" active)" = "$1" ]
+  else
+    "$tests/xkeys" type Alt_L
+    false
+  fi
+}
 left=Two
 for title in One Two One Two One Two; do
   heard_from=$(said_lines)
   "$tests/xkeys" type alt+Tab Alt_L
+  wait_for 10 switched_to "$title" || fail "Alt+Tab did not reach '$title', but '$("$tests/xkeys" active)'"
   wait_for 10 said_since "$heard_from" "$title Field of $title edit blank" || fail "Alt+Tab to '$title' did not read it"
   quiet
   last_said | grep -qF "$title Field of $title" || fail "after Alt+Tab to '$title' the reader said '$(last_said)' last"

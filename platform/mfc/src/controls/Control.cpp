@@ -98,7 +98,7 @@ class KeyBridge : public QObject {
         if (WndWidget::KeyHandBack::Active()) return true;  // another control's key: it goes no further
         auto* k = static_cast<QKeyEvent*>(e);
         const bool press = e->type() == QEvent::KeyPress;
-        c_->pendingKeys_.Push(*k);
+        PendingKeys::OfThread().Push(*k);
         if (press && ::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
         const QString t = k->text();
         const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
@@ -319,7 +319,7 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP: {
       // The widget's own handling only: a key it leaves is not the parent window's (as with an edit's
       // default handling), so it does not travel on to the widgets around the control.
-      std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(msg, wParam);
+      std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(msg, wParam);
       if (e && keys_) {
         passing_ = true;
         {

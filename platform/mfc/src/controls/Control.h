@@ -7,7 +7,7 @@
 //   follows the widget. When the program moves or sizes the control itself, the control leaves the layout.
 // - Keys the widget receives go through the layer's input (hooks, pre-translation, the window's message map
 //   when a CWnd has subclassed it) and come back to the widget as WM_KEYDOWN's default handling, each
-//   message with the event it was made from (PendingKeys).
+//   message with the event it was made from (PendingKeys), whichever widget the desktop gave it to.
 // - The layer's window text follows the widget's text, so other processes read the current text.
 // - Notifications reach the parent as WM_COMMAND or WM_NOTIFY; value, selection and state changes raise
 //   their WinEvents.
@@ -109,7 +109,6 @@ class Control {
   QPointer<QWidget> widget_;
   QPointer<QWidget> keys_;
   QPointer<QWidget> proxyKeys_;
-  PendingKeys pendingKeys_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
   int updating_ = 0;

@@ -10,6 +10,11 @@ constexpr size_t kMostPendingKeys = 64;
 
 }  // namespace
 
+PendingKeys& PendingKeys::OfThread() {
+  static thread_local PendingKeys keys;
+  return keys;
+}
+
 void PendingKeys::Push(const QKeyEvent& event) {
   const UINT vk = winqt::QtKeyToVirtualKey(event.key(), event.modifiers());
   if (!vk) return;

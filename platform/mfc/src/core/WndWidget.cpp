@@ -196,7 +196,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
   if (KeyHandBack::Active()) return;  // a control's key that its own widget left: it goes no further
-  pendingKeys_.Push(*e);
+  PendingKeys::OfThread().Push(*e);
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
   // The key is this window's, unless the focus is on a window inside it that has no widget of its own (a page
@@ -208,12 +208,12 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
   if (KeyHandBack::Active()) return;
-  pendingKeys_.Push(*e);
+  PendingKeys::OfThread().Push(*e);
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }
 
 void WndWidget::DefaultKey(UINT message, WPARAM virtualKey) {
-  std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(message, virtualKey);
+  std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(message, virtualKey);
   if (!e) return;
   if (e->type() == QEvent::KeyPress)
     QWidget::keyPressEvent(e.get());

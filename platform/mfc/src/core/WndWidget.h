@@ -77,7 +77,6 @@ class WndWidget : public QWidget {
   void FollowOwner();
   HWND hwnd_;
   bool syncing_ = false;
-  PendingKeys pendingKeys_;
   QMenuBar* menuBar_ = nullptr;
   bool inMenuLoop_ = false;
 };
