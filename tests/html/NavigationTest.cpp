@@ -572,6 +572,33 @@ TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {
   EXPECT_EQ(zelora::html::PumpBrowser(b.Get(), 100), 0);
 }
 
+// A page on the screen whose frame has not come yet is complete as it stands once the user stops its load: its
+// readers hear of it as of any page that came (before the stop), or the page shown would never be read.
+TEST_F(NavigationTest, StopCompletesThePageAlreadyShown) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EventLog log(b.Get());
+  const std::u16string url =
+      At("/page?%3Ctitle%3EShown%3C/title%3E%3Cp%3EWords%3C/p%3E%3Ciframe%20src=/hang%3E%3C/iframe%3E");
+  ASSERT_EQ(Start(b.Get(), url), S_OK);
+  for (int i = 0; i < 200 && log.Count(DISPID_NAVIGATECOMPLETE2) == 0; ++i) zelora::html::PumpBrowser(b.Get(), 50);
+  ASSERT_EQ(Title(b.Get()), u"Shown");
+  EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 0);
+  PageSink stops(Doc(b.Get()).Get(), DIID_HTMLDocumentEvents, WindowOf(Doc(b.Get()).Get()).Get());
+  ASSERT_EQ(b->Stop(), S_OK);
+  ASSERT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
+  EXPECT_EQ(log.Find(DISPID_DOCUMENTCOMPLETE)->url, url);
+  EXPECT_EQ(stops.Ids(), std::vector<DISPID>{DISPID_HTMLDOCUMENTEVENTS_ONSTOP});
+  VARIANT_BOOL busy = VARIANT_TRUE;
+  b->get_Busy(&busy);
+  EXPECT_EQ(busy, VARIANT_FALSE);
+  // Stopped again, or pumped on, it is not completed twice.
+  ASSERT_EQ(b->Stop(), S_OK);
+  zelora::html::PumpBrowser(b.Get(), 100);
+  EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
+  EXPECT_EQ(Title(b.Get()), u"Shown");
+}
+
 TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));

@@ -218,6 +218,9 @@ HRESULT BrowserCore::Stop() {
   std::vector<std::shared_ptr<Frame>> frames;
   PostOrder(top_, &frames);
   for (const auto& frame : frames) EndRest(*frame);
+  // A page already on the screen is complete as it stands, the frames it still waited for left out: its readers
+  // hear of it as of a page that came whole (without its load script, which the stop ends), and then of the stop.
+  for (const auto& round : aborted) CompleteAsShown(*round);
   if (top_->site) top_->site->RaiseStop();
   for (const auto& round : aborted)
     if (round->downloadBegun) Fire(DISPID_DOWNLOADCOMPLETE, {});

@@ -183,6 +183,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void EndNavigation(const std::shared_ptr<Navigation>& nav);
   void Supersede(const std::shared_ptr<Frame>& frame);
   std::vector<std::shared_ptr<Round>> AbortRounds(const std::shared_ptr<Frame>& within);
+  // Raises the document's completion of the frames a stopped round had already shown.
+  void CompleteAsShown(const Round& round);
   void MaybeFinish(const std::shared_ptr<Round>& round);
   void Finish(const std::shared_ptr<Round>& round);
   void DropChildren(Frame& frame);

@@ -709,6 +709,19 @@ void BrowserCore::Finish(const std::shared_ptr<Round>& round) {
   }
 }
 
+void BrowserCore::CompleteAsShown(const Round& round) {
+  std::shared_ptr<Frame> root = round.root.lock();
+  if (!round.rootShown || !root || root->detached || shutdown_) return;
+  auto self = shared_from_this();
+  std::vector<std::shared_ptr<Frame>> order;
+  PostOrder(root, &order);
+  for (const auto& f : order) {
+    if (f->detached || f->round != round.id || f->loaded || !f->document || shutdown_) continue;
+    f->loaded = true;
+    FireFrameEvent(DISPID_DOCUMENTCOMPLETE, *f, std::u16string(f->url));
+  }
+}
+
 void BrowserCore::DropChildren(Frame& frame) {
   for (const auto& child : frame.children) DropFrame(*child);
   frame.children.clear();
