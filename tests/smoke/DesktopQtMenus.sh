@@ -12,11 +12,7 @@ command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps in
 start_desktop
 quiet
 
-from=$(said_lines)
-"$tests/qtviews" lists >"$tmp/views.txt" 2>&1 &
-views=$!
-pids+=("$views")
-wait_for 30 heard_since "$from" "Qt views Fruits Apples selected" || fail "the Qt program was not read"
+views_on lists "Qt views Fruits Apples selected" "the Qt program was not read"
 quiet
 
 keys_pace=1  # Qt holds each key until the accessibility registry answers: keys at a person's pace
@@ -33,8 +29,7 @@ hears Escape "File submenu" "Escape in a Qt menu did not go back to its bar, rea
 hears Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back to the list that had the focus"
 ! menu_runs open || fail "a Qt menu's item ran unasked"
 
-kill "$views" || fail "the Qt program ended before its time"
-wait "$views" 2>/dev/null || true
+views_done
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt menus: a menu opened by its key stays open and reads its items, runs one, and closes back to the" \

@@ -16,21 +16,6 @@ for tool in openbox featherpad; do command -v "$tool" >/dev/null || fail "$tool 
 start_desktop
 quiet
 
-# Starts the Qt program on the tab $1 and waits for the reading $2 of its window, or fails saying $3.
-views_on() {
-  local from
-  from=$(said_lines)
-  "$tests/qtviews" "$1" >"$tmp/views.txt" 2>&1 &
-  views=$!
-  pids+=("$views")
-  wait_for 30 heard_since "$from" "$2" || fail "$3"
-}
-views_done() {
-  kill "$views" || fail "the Qt program ended before its time"
-  wait "$views" 2>/dev/null || true
-  quiet
-}
-
 # A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
 views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
 hears Down "Bananas selected" "Down in a Qt list did not say the item it came to"
