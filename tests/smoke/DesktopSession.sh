@@ -85,7 +85,9 @@ heard_since() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | want=$2 awk '
     /^heard: / {
       line = substr($0, 8); sub(/ +$/, "", line); n = length(line) - length(ENVIRON["want"])
-      if (n >= 0 && substr(line, n + 1) == ENVIRON["want"] && substr(line, 1, n) ~ /^(`[a-z]+[0-9]*)*$/) { found = 1; exit }
+      if (n >= 0 && substr(line, n + 1) == ENVIRON["want"] && substr(line, 1, n) ~ /^(`[a-z]+[0-9]*)*$/) {
+        found = 1; exit
+      }
     }
     END { exit !found }'
 }
