@@ -21,21 +21,8 @@ hears_alone() {
   [ "$(tail -n +"$((from + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
     grep -v '^$')" = "$2" ] || fail "$3 (more was said)"
 }
-# Types the keys $1 and waits for the text $2 to be heard whole, or fails saying $3: a text that begins with a digit,
-# which the transcript runs into the voice's last command (`vs55), is told from it by the whole line's pattern.
-heard_digits() { tail -n +"$(($1 + 1))" "$tmp/speech.txt" | grep -qxE "heard: (\`[a-z]+[0-9]*)*$2 *"; }
-hears_digits() {
-  local from
-  from=$(said_lines)
-  "$tests/xkeys" pace $1 || fail "the keys $1 could not be typed"
-  wait_for 10 heard_digits "$from" "$2" || fail "$3"
-}
 
-from=$(said_lines)
-"$tests/qtviews" values >"$tmp/views.txt" 2>&1 &
-views=$!
-pids+=("$views")
-wait_for 30 heard_since "$from" "Qt views Colour combo box Red" || fail "the Qt program's values tab was not read"
+views_on values "Qt views Colour combo box Red" "the Qt program's values tab was not read"
 quiet
 
 # Qt tells of Down before it changes the field, then of the text put in its place, then of the box's new name.
@@ -45,29 +32,22 @@ hears_alone Up "Oslo" "Up in a Qt combo box's field did not say the item it came
 # A date field: Tab goes from part to part of the date, selecting the part it comes to, which is said; Up and Down
 # change that part, and say the new date.
 hears "Tab Tab Tab Tab" "Date edit 2024-03-15" "Tab did not reach the Qt date field"
-hears_digits Tab "03" "Tab in a Qt date field did not say the part of the date it came to"
-hears_digits Up "2024-04-15" "Up on a Qt date field's month did not say the new date"
-hears_digits Tab "15" "Tab in a Qt date field did not say the day it came to"
-hears_digits Down "2024-04-14" "Down on a Qt date field's day did not say the new date"
+hears Tab "03" "Tab in a Qt date field did not say the part of the date it came to"
+hears Up "2024-04-15" "Up on a Qt date field's month did not say the new date"
+hears Tab "15" "Tab in a Qt date field did not say the day it came to"
+hears Down "2024-04-14" "Down on a Qt date field's day did not say the new date"
 
-kill "$views" || fail "the Qt program ended before its time"
-wait "$views" 2>/dev/null || true
-quiet
+views_done
 
 # A calendar: the day chosen as it takes the focus, and each day a move by day or by week comes to, with its day of
 # the week, its month and its year, not the week it lies in.
-from=$(said_lines)
-"$tests/qtviews" calendar >"$tmp/views.txt" 2>&1 &
-views=$!
-pids+=("$views")
-wait_for 30 heard_since "$from" "Qt views Fri 15 March 2024" || fail "a Qt calendar was not read with its chosen day"
+views_on calendar "Qt views Fri 15 March 2024" "a Qt calendar was not read with its chosen day"
 quiet
 hears Right "Sat 16 March 2024" "Right in a Qt calendar did not say the day it came to"
 hears Down "Sat 23 March 2024" "Down in a Qt calendar did not say the day a week on"
 hears "Down Down" "Sat 6 April 2024" "Down into a Qt calendar's next month did not say the day with its month"
 
-kill "$views" || fail "the Qt program ended before its time"
-wait "$views" 2>/dev/null || true
+views_done
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt values: a combo box's field says the item it comes to once, a date field its parts and new dates," \

@@ -3,11 +3,12 @@
 # session bus, under a window manager: a list taking the focus is named with its chosen item, a table with the row
 # of its current cell, a tab bar with its tab; a list's check items are read as check boxes, named with their list
 # as it takes the focus, checked and unchecked with Space; a tree's rows are read with their columns and levels,
-# Right and Left say a row expanded and collapsed; a table's moves along a row read the cell reached with its
-# column's name, its other moves the row reached, without the table's name again, be it by Down or by Tab; the
-# colour and font dialogs are read with their titles and focused controls by their labels (a list no label names
-# by the label above it, a check box in a group by its own name); in a Qt editor Up and Down read the line they come
-# to. Skipped (exit 77) without xvfb-run or dbus-run-session.
+# Right and Left say a row expanded and collapsed, Ctrl+Tab from it reads the next tab's table alone; a table's
+# moves along a row read the cell reached with its column's name, its other moves the row reached, without the
+# table's name again, be it by Down or by Tab; the colour and font dialogs are read with their titles and focused
+# controls by their labels (a list no label names by the label above it, a check box in a group by its own name);
+# in a Qt editor Up and Down read the line they come to, its context menu is said popping up, then its first item.
+# Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -15,21 +16,6 @@ cd "$(dirname "$0")/../.."
 for tool in openbox featherpad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
 start_desktop
 quiet
-
-# Starts the Qt program on the tab $1 and waits for the reading $2 of its window, or fails saying $3.
-views_on() {
-  local from
-  from=$(said_lines)
-  "$tests/qtviews" "$1" >"$tmp/views.txt" 2>&1 &
-  views=$!
-  pids+=("$views")
-  wait_for 30 heard_since "$from" "$2" || fail "$3"
-}
-views_done() {
-  kill "$views" || fail "the Qt program ended before its time"
-  wait "$views" 2>/dev/null || true
-  quiet
-}
 
 # A list: named, with its chosen item, as the focus comes in; a move says the item it comes to.
 views_on lists "Qt views Fruits Apples selected" "a Qt list was not read with its chosen item as it took the focus"
@@ -54,6 +40,12 @@ hears Right "Europe, Kind: Continent level 1 expanded" "Right on a Qt tree's row
 hears Down "France, Kind: Country level 2" "Down into a Qt tree's branch did not say the row's level"
 hears Left "Europe, Kind: Continent level 1 expanded" "Left in a Qt tree's branch did not go up to its row"
 hears Left "Europe, Kind: Continent level 1 collapsed" "Left on a Qt tree's row did not say it was collapsed"
+# Ctrl+Tab to the next tab, Qt taking the focus from the tree and giving it back before the table takes it: the
+# table is read, the tree's row not again.
+quiet
+from=$(said_lines)
+keys_pace=1 hears ctrl+Tab "Sizes alpha, Size: 1" "Ctrl+Tab from a Qt tree did not read the table of the next tab"
+! said_within "$from" "Europe" || fail "Ctrl+Tab from a Qt tree read the tree's row again"
 views_done
 
 # A table: named, with the row of its current cell, as the focus comes in (Qt selects the cell, not its row); Up
@@ -106,11 +98,15 @@ wait_for 10 said_since "$from" "c" || fail "the keys typed into the Qt editor we
 quiet
 hears Up "ab" "Up in a Qt editor did not read the line it came to"
 hears Down "c" "Down in a Qt editor did not read the line it came to"
+# Its context menu (the Menu key), which pops up by itself: said popping up, then Down says its first item.
+hears Menu "popup menu" "the Menu key in a Qt editor did not say its context menu popping up"
+hears Down "Undo" "Down in a Qt editor's context menu did not say its first item"
 kill "$editor" || fail "the Qt editor ended before its time"
 wait "$editor" 2>/dev/null || true
 
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt views: a list with its chosen item, check items checked and unchecked, a tab bar's tabs, a tree's" \
-  "rows with their columns and levels, expanded and collapsed, a table's current row and cells with their" \
-  "columns' names, the colour and font dialogs' controls by their labels, an editor's lines"
+  "rows with their columns and levels, expanded and collapsed, Ctrl+Tab to the next tab, a table's current row" \
+  "and cells with their columns' names, the colour and font dialogs' controls by their labels, an editor's lines" \
+  "and context menu"

@@ -78,10 +78,18 @@ said_since() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
     grep -qxF "$2"
 }
-# Whether a text after line $1 was heard to its end.
+# Whether a text after line $1 was heard to its end. The voice's commands before it (`vs55) run into it: a text
+# that begins with a digit ("03") is told from them by taking it from the line's end, what stands before it being
+# commands alone.
 heard_since() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | sed -E 's/ +$//' |
-    grep -qxF "$2"
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | want=$2 awk '
+    /^heard: / {
+      line = substr($0, 8); sub(/ +$/, "", line); n = length(line) - length(ENVIRON["want"])
+      if (n >= 0 && substr(line, n + 1) == ENVIRON["want"] && substr(line, 1, n) ~ /^(`[a-z]+[0-9]*)*$/) {
+        found = 1; exit
+      }
+    }
+    END { exit !found }'
 }
 # Whether a text heard to its end after line $1 holds $2; whether anything was said after line $1.
 heard_within() {
@@ -119,3 +127,18 @@ quiet() {
   done
 }
 size_of() { stat -c %s "$1"; }
+# Starts the Qt test program (build/tests/qtviews) on its tab $1 and waits for the reading $2 of its window, or
+# fails saying $3; $views is its pid, and what it prints goes to $tmp/views.txt. views_done ends it, once quiet.
+views_on() {
+  local from
+  from=$(said_lines)
+  "$tests/qtviews" "$1" >"$tmp/views.txt" 2>&1 &
+  views=$!
+  pids+=("$views")
+  wait_for 30 heard_since "$from" "$2" || fail "$3"
+}
+views_done() {
+  kill "$views" || fail "the Qt program ended before its time"
+  wait "$views" 2>/dev/null || true
+  quiet
+}

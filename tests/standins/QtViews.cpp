@@ -1,15 +1,15 @@
 // qtviews: a Qt program that knows nothing of the window layer, its item views, value controls and standard dialogs
 // as a person meets them. The window "Qt views" holds tabs: "Lists" (a list of fruits, several of which may be
-// chosen, and a list of toppings, Cheese, Olives and Onions, each checked or not, Olives alone at first), "Tree" (a
-// tree of places with two columns, Name and Kind), "Table" (a table of three rows, columns Name and Size), "Values"
-// (a combo box, an editable one, a spin box, a decimal spin box, a slider, a date field showing 2024-03-15, each
-// named by its label), "Calendar" (a month's calendar on 15 March 2024) and "Dialogs" (one button per standard
-// dialog: Text..., Number..., Item..., Colour..., Font..., File..., Details..., Progress..., Nested...); a menu bar
-// (File: Open, Save, Quit; Edit: Copy), a tool bar and a status bar ("Ready"). The first argument, if any, names
-// the tab shown first (lists, tree, table, values, calendar, dialogs); the focus starts in its first control. Each
-// answer of a dialog, each menu item run and each change of a view's current item is printed on a line of its own
-// ("list: Pears", "text: abc", "menu: save"), so that a test sees which keys reached it. Ends on SIGTERM or after
-// 180 seconds.
+// chosen, with a context menu of two items, Remove and Rename, and a list of toppings, Cheese, Olives and Onions,
+// each checked or not, Olives alone at first), "Tree" (a tree of places with two columns, Name and Kind), "Table" (a
+// table of three rows, columns Name and Size), "Values" (a combo box, an editable one, a spin box, a decimal spin
+// box, a slider, a date field showing 2024-03-15, each named by its label), "Calendar" (a month's calendar on 15
+// March 2024) and "Dialogs" (one button per standard dialog: Text..., Number..., Item..., Colour..., Font...,
+// File..., Details..., Progress..., Nested...); a menu bar (File: Open, Save, Quit; Edit: Copy), a tool bar and a
+// status bar ("Ready"). The first argument, if any, names the tab shown first (lists, tree, table, values,
+// calendar, dialogs); the focus starts in its first control. Each answer of a dialog, each menu item run and each
+// change of a view's current item is printed on a line of its own ("list: Pears", "text: abc", "menu: save",
+// "list menu: Remove"), so that a test sees which keys reached it. Ends on SIGTERM or after 180 seconds.
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -59,6 +59,12 @@ QWidget* ListsTab() {
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setCurrentRow(0);
   QObject::connect(list, &QListWidget::currentTextChanged, [](const QString& text) { Print("list", text); });
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const char* name : {"Remove", "Rename"}) {
+    auto* action = new QAction(name, list);
+    QObject::connect(action, &QAction::triggered, [name] { Print("list menu", name); });
+    list->addAction(action);
+  }
   auto* toppings = new QListWidget;
   toppings->setAccessibleName("Toppings");
   for (const char* name : {"Cheese", "Olives", "Onions"}) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ constexpr const char* kKeyEvents[] = {
     "object:state-changed:editable",
     "object:state-changed:read-only",
 };
+// Heard, as the key events are, of a program that tells of a menu popping up by itself (a context menu) by the menu
+// being shown alone (Qt), and by nothing else; asked of no other, as programs show and hide their parts all the time.
+constexpr const char* kShownEvent = "object:state-changed:showing";
 // The kinds of state change above that are heard for that alone, and not told.
 constexpr const char* kQuietStateChanges[] = {"editable", "read-only"};
 
@@ -121,6 +125,9 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
                                        ? application->parent.app->bus_name
                                        : "") {
   gBridge = this;
+  gchar* toolkit = atspi_accessible_get_toolkit_name(application, nullptr);
+  popupsShown_ = toolkit && g_ascii_strcasecmp(toolkit, "Qt") == 0;
+  g_free(toolkit);
   for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass, kUpDownClass, kControlClass, kListClass}) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = MirrorProc;
@@ -148,6 +155,10 @@ AtspiBridge::~AtspiBridge() {
       for (const char* type : kKeyEvents) {
         atspi_event_listener_deregister(listener_, type, nullptr);
         rules_.Release(type);
+      }
+      if (popupsShown_) {
+        atspi_event_listener_deregister(listener_, kShownEvent, nullptr);
+        rules_.Release(kShownEvent);
       }
     }
     g_object_unref(listener_);
@@ -499,6 +510,7 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "window:activate") {
+    for (auto& [top, other] : mirrors_) other.focusLeft = false;  // a window coming in front moves the focus
     if (FocusElsewhere()) {
       if (Mirror* m = MirrorOf(e.source)) FocusGone(*m);
       return;
@@ -535,19 +547,36 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == "window:deactivate") {
     // The display's input focus when the window lost it first: Qt tells a window's deactivation again as it
     // comes back from a dialog, when the display's focus is back on it.
-    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source && m->deactivatedAt == 0)
+    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source && m->deactivatedAt == 0) {
       m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
+      m->focusLeft = false;
+    }
     // A grab of the keyboard (the desktop reader's reading mode) deactivates the window it leaves the input
     // focus in; so does a window of the application coming in front of another.
     if (!focusInApplication_ || !focusInApplication_()) SetActive(false);
     return;
   }
   if (type == "object:state-changed:focused") {
+    // Whether the focus comes back to what lost it (the focused object, or the list or table whose row or cell
+    // had it), nothing having taken it meanwhile: anything taking it tells that the focus has moved, be it heard
+    // of or not.
+    bool leftForNone = false;
+    if (e.detail1) {
+      for (auto& [top, other] : mirrors_) {
+        leftForNone =
+            leftForNone || (other.focusLeft && (other.focus == e.source || other.focusTarget == e.source));
+        other.focusLeft = false;
+      }
+    }
     Mirror* m = e.detail1 ? MirrorOrAdd(e.source) : MirrorOf(e.source);
     if (!m) return;
     if (m->text == e.source) m->textStateKnown = false;
     if (!e.detail1) {
       if (m->focus == e.source) m->focusHeld = false;
+      // Lost to nothing, as far as the bridge can tell: the window still active, the display's input focus not
+      // gone to another application's window.
+      if ((m->focus == e.source || m->focusTarget == e.source) && m->deactivatedAt == 0 && !FocusElsewhere())
+        m->focusLeft = true;
       return;
     }
     // GTK tells the focus of a menu again as one of its items that opens a submenu is reached, the item
@@ -564,9 +593,11 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // The focus given back where it was, the display's input focus never having moved (a grab of the
     // keyboard has begun or ended), has not moved either; nor has a focus told again to the object that
     // never lost it (GTK tells it twice when its window comes back).
+    // Nor has a focus given back to the object that lost it, nothing having taken it meanwhile.
     const bool unmoved =
-        m->focus == e.source &&
-        (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt));
+        leftForNone ||
+        (m->focus == e.source &&
+         (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt)));
     m->deactivatedAt = 0;
     m->focusHeld = true;
     // GTK tells the focus of a tab list, then of its chosen tab, as which the list has been read.
@@ -578,6 +609,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
       return;
     }
     if (!unmoved) Focus(*m, e.source);
+    return;
+  }
+  if (type == kShownEvent) {
+    if (e.detail1) PoppedUp(e.source);
     return;
   }
   if (type.rfind("object:state-changed:", 0) == 0) {
@@ -684,12 +719,25 @@ bool AtspiBridge::HoldsFieldOf(AtspiAccessible* combo) {
 }
 
 bool AtspiBridge::IsMenuWindow(AtspiAccessible* top) {
-  if (RoleOf(top) != ATSPI_ROLE_WINDOW || atspi_accessible_get_child_count(top, nullptr) != 1) return false;
+  const AtspiRole own = RoleOf(top);
+  if (own == ATSPI_ROLE_POPUP_MENU || own == ATSPI_ROLE_MENU) return true;  // Qt's menus are top-levels themselves
+  if (own != ATSPI_ROLE_WINDOW || atspi_accessible_get_child_count(top, nullptr) != 1) return false;
   AtspiAccessible* child = atspi_accessible_get_child_at_index(top, 0, nullptr);
   if (!child) return false;
   const AtspiRole role = RoleOf(child);
   g_object_unref(child);
   return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
+}
+
+void AtspiBridge::PoppedUp(AtspiAccessible* object) {
+  const AtspiRole role = RoleOf(object);
+  if (role != ATSPI_ROLE_POPUP_MENU && role != ATSPI_ROLE_MENU) return;
+  // A menu that opens from an item (of a menu bar, of another menu) is told by its item taking the focus.
+  AtspiAccessible* parent = atspi_accessible_get_parent(object, nullptr);
+  const bool byItself = parent == application_;
+  if (parent) g_object_unref(parent);
+  if (!byItself) return;
+  if (Mirror* m = MirrorOrAdd(object)) NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, m->hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 bool AtspiBridge::FocusElsewhere() {
@@ -700,6 +748,7 @@ void AtspiBridge::FocusGone(Mirror& m) {
   // The focus has left for another application's window: when it comes back to the object that had it, it has
   // moved, and is read.
   m.focusHeld = false;
+  m.focusLeft = false;
   m.deactivatedAt = 0;
 }
 
@@ -789,7 +838,9 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 void AtspiBridge::SetActive(bool active) {
   if (active == active_ || !listener_) return;
   active_ = active;
-  for (const char* type : kKeyEvents) {
+  std::vector<const char*> types(std::begin(kKeyEvents), std::end(kKeyEvents));
+  if (popupsShown_) types.push_back(kShownEvent);
+  for (const char* type : types) {
     if (active) {
       atspi_event_listener_register(listener_, type, nullptr);
       rules_.Limit(type);

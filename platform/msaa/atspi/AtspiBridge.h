@@ -126,6 +126,9 @@ class AtspiBridge {
     AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
     bool focusHeld = false;            // `focus` has not lost the focus since it was told it
+    // `focus` (or `focusTarget`) lost the focus and nothing has taken it since: Qt takes it from a tab's page and
+    // gives it back as Ctrl+Tab goes to the next tab.
+    bool focusLeft = false;
     bool password = false;             // `text` is a password's
     TextMirror content;                // the text of `text`, unless `state` is kNone
     Content state = Content::kNone;
@@ -179,6 +182,9 @@ class AtspiBridge {
   bool HoldsFieldOf(AtspiAccessible* combo);
   // Whether a top-level is the window of a menu alone (GTK's lists of combo boxes and its context menus).
   static bool IsMenuWindow(AtspiAccessible* top);
+  // An object shown: a menu that pops up by itself (a context menu) is told popping up, before Down comes to its
+  // first item. Qt tells of it by nothing else, and focuses none of its items until then.
+  void PoppedUp(AtspiAccessible* object);
   void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
@@ -253,6 +259,7 @@ class AtspiBridge {
   std::function<bool()> focusInApplication_;
   std::function<void(bool)> activity_;
   bool active_ = false;  // the application has the input focus
+  bool popupsShown_ = false;  // the application tells of a menu popping up by its being shown alone (Qt)
   std::map<AtspiAccessible*, LONG> states_;  // of this round
   std::map<AtspiAccessible*, std::pair<DWORD, DWORD>> selections_;  // of this round, in the edit's units
   guint checkSource_ = 0;

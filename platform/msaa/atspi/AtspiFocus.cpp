@@ -195,6 +195,7 @@ bool AtspiBridge::IsAlongRow(const Mirror& m, AtspiAccessible* table, AtspiAcces
 }
 
 void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
+  for (auto& [top, other] : mirrors_) other.focusLeft = false;
   if (m.focus) g_object_unref(m.focus);
   m.focus = Ref(object);
   const AtspiRole role = RoleOf(object);

@@ -370,7 +370,11 @@ AtspiRole AtspiObject::OwnRole() {
 
 LONG AtspiObject::Role() {
   const AtspiRole role = OwnRole();
-  if (top_) return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  if (top_) {
+    // A menu that is a top-level itself (Qt's) is its window's object, as a menu's window is on the desktop.
+    if (role == ATSPI_ROLE_POPUP_MENU || role == ATSPI_ROLE_MENU) return ROLE_SYSTEM_MENUPOPUP;
+    return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  }
   if (!readRoleKnown_) {  // asked once, as the role is
     readRole_ = ReadRoleOf(object_, role);
     readRoleKnown_ = true;
