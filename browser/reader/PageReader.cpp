@@ -490,12 +490,14 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
     LONG frame = 0;
     if (browser_) browser_->get_CurrentFrame(&frame);
     if (frames && frame != searchFrame_ && browser_) {
-      // The frame of the hit is named by its own title, not the page's.
-      const CString title = CPageSummary::FrameTitle(browser_);
-      if (!title.IsEmpty() && announcer_)
-        announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
-                                                       {std::to_string(frame + 1), title.Str()})),
-                                 /*flush=*/false);
+      ComPtr<IDispatch> summary;
+      if (SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary) {
+        CPageSummary page(summary.Get());
+        if (announcer_)
+          announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
+                                                         {std::to_string(frame + 1), page.Title.Str()})),
+                                   /*flush=*/false);
+      }
     }
     searchFrame_ = static_cast<int>(frame);
     flags_ &= ~kSearchBits;

@@ -732,12 +732,12 @@ int CPageReader::CrossFrame(int error) {
     announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})),
                              /*flush=*/false);
   };
-  // The frame reached is named by its own title (its frame element's, else its document's), not the page's.
   auto arrival = [&](LONG frame) {
-    const CString title = CPageSummary::FrameTitle(browser_);
-    if (title.IsEmpty()) return;
+    ComPtr<IDispatch> summary = QuickSummary(browser_);
+    if (!summary) return;
+    const CPageSummary s(summary.Get());
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), title.Str()})),
+        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})),
         /*flush=*/false);
   };
 

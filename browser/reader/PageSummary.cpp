@@ -39,14 +39,6 @@ void CPageSummary::Add(const CPageSummary& other) {
   Headers += other.Headers;
 }
 
-CString CPageSummary::FrameTitle(IDaxBrowser* browser) {
-  CString title = OfCurrentDocument(browser).Title;
-  if (!title.IsEmpty() || !browser) return title;
-  zelora::com::ComPtr<IDispatch> summary;
-  if (FAILED(browser->get_QuickSummary(summary.Out())) || !summary) return title;
-  return CPageSummary(summary.Get()).Title;
-}
-
 CPageSummary CPageSummary::OfCurrentDocument(IDaxBrowser* browser) {
   zelora::com::ComPtr<IDispatch> document, summary;
   if (!browser || FAILED(browser->get_DaxDocument(document.Out())) || !document) return CPageSummary();

@@ -19,9 +19,6 @@ class CPageSummary {
   // The summary of the component's current document: the frame being read on a frameset page (its title is
   // the frame's own), the page itself otherwise. The empty summary when there is none.
   static CPageSummary OfCurrentDocument(IDaxBrowser* browser);
-  // The name a frame reached is announced by: the title of its own summary, else the page's; empty when neither
-  // can be read.
-  static CString FrameTitle(IDaxBrowser* browser);
 
   // Adds the other summary's counts; the title and the parent frame stay.
   void Add(const CPageSummary& other);

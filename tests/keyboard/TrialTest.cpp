@@ -467,15 +467,15 @@ const std::vector<Session>& Sessions() {
        .said = {"After the silence"}, .within = 10},
     }},
     Session{"FramesetsInFramesAndEverydayPages", {
-      // A frameset whose last frame is a frameset of its own: reading on names each frame reached by its own
-      // title, and Find from the first frame, once the reading on has gone ahead to the last, searches on from
-      // where the user is, in reading order, into the frames after it.
-      {"a frameset in a frameset is read, each frame named by its own title",
+      // A frameset whose last frame is a frameset of its own: reading on announces each frame reached, and Find
+      // from the first frame, once the reading on has gone ahead to the last, searches on from where the user is,
+      // in reading order, into the frames after it.
+      {"a frameset in a frameset is read, each frame announced",
        "Escape ctrl+o window:Open type:$/fixtures/trial/findframes.html Return",
-       {"Frame 2: middle", "Frame 3: top", "Frame 4: bottom", "marmalade", "End of page"}},
+       {"Frame 2: Find frames", "Frame 3: Find frames", "Frame 4: Find frames", "marmalade", "End of page"}},
       {"Ctrl+Tab goes round to the first frame", "ctrl+Tab", {"Frame 1 of 4"}},
       {"Find from the first frame finds words of the second", "Control_L ctrl+f window:Search ctrl+a type:quince Return",
-       {"Frame 2: middle", "quince"}},
+       {"Frame 2: Find frames", "quince"}},
       // Everyday pages: a skip link lands on its target and reads from there; a button's script shows a panel
       // after it; a form's script writes its error beside the field instead of sending the form.
       {"an everyday page is read", "ctrl+o window:Open type:$/fixtures/trial/everyday.html Return "
