@@ -499,4 +499,45 @@ TEST(DetailsTest, AClosedDetailsShowsItsSummaryAloneUntilItOpens) {
   expectOpen(true);
 }
 
+// The text a page's script reads of an element (innerText, and the textContent the page takes for it) is what
+// the page shows of it: what a closed DETAILS folds away is not in it, even when nothing of the DETAILS shows,
+// and its folded words are once it opens.
+TEST(DetailsTest, ScriptReadsAClosedDetailsAsItIsShown) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), FileUrl("details.html")));
+  ComPtr<IHTMLDocument2> doc = Doc(b.Get());
+  struct Case {
+    const char16_t* markup;
+    std::vector<std::string> shown, folded;
+  };
+  const Case cases[] = {
+      {u"<details><summary>Sum</summary><p>Hid</p>Loose</details>After", {"Sum", "After"}, {"Hid", "Loose"}},
+      {u"<div><details><summary>Sum</summary><p>Hid</p></details></div>", {"Sum"}, {"Hid"}},
+      {u"<details><p>Hid</p>Loose</details>", {}, {"Hid", "Loose"}},
+      {u"Before<details open><summary>Sum</summary><p>Shown</p></details>", {"Before", "Sum", "Shown"}, {}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    // The page's script copies what the element shows into another, as into a live region.
+    const std::u16string n(1, static_cast<char16_t>(u'0' + ++round));
+    ComVariant result;
+    ASSERT_EQ(WindowOf(doc.Get())->execScript(
+                  ComBstr(u"var w = document.createElement('div'); w.id = 'w" + n + u"'; w.innerHTML = '" +
+                          std::u16string(c.markup) + u"'; document.body.appendChild(w);"
+                          u"var out = document.createElement('div'); out.id = 'out" + n + u"';"
+                          u"document.body.appendChild(out); out.innerText = w.innerText + '|' + w.textContent;"),
+                  ComBstr(u"JavaScript"), result.Out()),
+              S_OK);
+    const std::u16string out = u"out" + n;
+    const std::string text =
+        Narrow(c.markup) + ": " + Narrow(Get(ById(doc.Get(), out.c_str()).Get(), &IHTMLElement::get_innerText));
+    const size_t bar = text.find('|'), from = text.find(": ") + 2;
+    ASSERT_NE(bar, std::string::npos) << text;
+    for (const std::string& half : {text.substr(from, bar - from), text.substr(bar + 1)}) {
+      for (const std::string& word : c.shown) EXPECT_NE(half.find(word), std::string::npos) << text;
+      for (const std::string& word : c.folded) EXPECT_EQ(half.find(word), std::string::npos) << text;
+    }
+  }
+}
+
 }  // namespace

@@ -353,11 +353,14 @@ HRESULT Element::put_innerText(BSTR v) {
 }
 
 HRESULT Element::get_innerText(BSTR* p) {
-  // The element's part of the page's rendered text; elements that are not part of it (outside the BODY,
-  // hidden, or inside a control) give the text of their content.
+  // The element's part of the page's rendered text, even when nothing of it shows (a closed DETAILS without a
+  // summary): what is folded away or hidden in it is not there. Elements that are not part of it (outside the
+  // BODY, hidden, or inside a control) give the text of their content.
   const RenderedText& rt = document()->BodyText();
   uint32_t start = 0, end = 0;
-  if (rt.SpanOf(id_, &start, &end) && end > start && !rt.InsideObject(id_)) return OutBstr(rt.Text(start, end), p);
+  if (rt.SpanOf(id_, &start, &end) && !rt.InsideObject(id_) &&
+      (end > start || document()->styles().ShowsFromHereUp(id_)))
+    return OutBstr(rt.Text(start, end), p);
   return OutBstr(Serializer::InnerText(tree(), id_), p);
 }
 
