@@ -372,6 +372,24 @@ TEST_F(ScriptTest, AScriptFillsAndEmptiesAListBox) {
   EXPECT_EQ(Last().code, u"2,first,0");
 }
 
+// A script renames the options of a list box through their text: the list shows and reads the new words, which
+// are no attribute of the option.
+TEST_F(ScriptTest, AScriptRenamesTheOptionsOfAListBox) {
+  Open();
+  ASSERT_EQ(Exec(u"var s = document.createElement('select'); s.id = 'list'; document.body.appendChild(s);"
+                 u"s.add(new Option('one', '1')); s.add(new Option('two', '2'));"
+                 u"s.options[1].text = 'second'; var o = s.options[0]; o.text = 'first';"
+                 u"alert([s.options[0].text, s.options[1].text, s.options[1].value, o.getAttribute('text') === null,"
+                 u"       s.options[1].innerText].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"first,second,2,true,second");
+  ComPtr<IDispatch> option;
+  ComVariant index(LONG{1});
+  As<IHTMLSelectElement>(ElementIn(b.Get(), u"list").Get())->item(index, ComVariant(), option.Out());
+  ASSERT_TRUE(option);
+  EXPECT_EQ(Get(As<IHTMLOptionElement>(option.Get()).Get(), &IHTMLOptionElement::get_text), u"second");
+}
+
 TEST_F(ScriptTest, AnIndexWrittenOnAnElementIsTheScriptsOwnValueAndNoAttribute) {
   Open();
   // As on any object the script keeps the value; the page does not change (no attribute named "0" appears in its

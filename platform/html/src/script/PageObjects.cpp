@@ -743,7 +743,8 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
           (k == "title" && PutText(c, p, &IHTMLElement::put_title, v)) ||
           (k == "disabled" && PutBool(c, p, &IHTMLElement3::put_disabled, v)) ||
           (k == "checked" && PutBool(c, p, &IHTMLInputElement::put_checked, v)) ||
-          (k == "selected" && PutBool(c, p, &IHTMLOptionElement::put_selected, v)))
+          (k == "selected" && PutBool(c, p, &IHTMLOptionElement::put_selected, v)) ||
+          (k == "text" && PutText(c, p, &IHTMLOptionElement::put_text, v)))
         return;
       if (auto list = As<IHTMLSelectElement>(p); list && k == "value") {
         SetSelectValue(list.Get(), GetText(c, v));
