@@ -441,6 +441,23 @@ TEST_F(ScriptTest, ListenersTextHiddenAndClassesChangeThePageAsInABrowser) {
   EXPECT_TRUE(ElementIn(b.Get(), u"it"));
 }
 
+// A script-made dialog shown and hidden again by writing its whole style as text (style.cssText), as many pages
+// do: the page shows it, and its style reads back as written.
+TEST_F(ScriptTest, AWholeStyleWrittenAsTextShowsAndHidesADialog) {
+  Open();
+  ASSERT_EQ(Exec(u"document.body.insertAdjacentHTML('beforeEnd',"
+                 u"                               '<div id=dlg style=\"display: none\">Dialog words</div>');"
+                 u"var g = document.getElementById('dlg'), seen = [];"
+                 u"g.style.cssText = 'display: block; color: red';"
+                 u"seen.push(g.style.display, g.style.color, g.style.cssText.indexOf('display: block') >= 0,"
+                 u"          document.body.innerText.indexOf('Dialog words') >= 0);"
+                 u"g.style.cssText = 'display: none';"
+                 u"seen.push(g.style.color === '', document.body.innerText.indexOf('Dialog words') >= 0);"
+                 u"alert(seen.join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"block,red,true,true,true,false");
+}
+
 // A form's controls are members of the form by their names and ids (form.user, form.elements.user), as the
 // validation scripts of everyday forms read them: a submit handler that finds the field empty writes its message
 // and keeps the form from being sent.

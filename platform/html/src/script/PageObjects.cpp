@@ -646,6 +646,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       return false;
     }
     case Kind::kStyle: {
+      if (k == "cssText") return PushGetText(c, p, &IHTMLStyle::get_cssText);
       ComVariant v;
       if (auto s = As<IHTMLStyle>(p)) s->getAttribute(ComBstr(Utf16(k.data(), k.size())), 0, v.Out());
       if (v.vt == VT_NULL || v.vt == VT_EMPTY) return false;
@@ -777,6 +778,7 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       else if (k == "location") impl.host->callbacks().navigate(d, GetText(c, v));
       return;
     case Kind::kStyle:
+      if (k == "cssText" && PutText(c, p, &IHTMLStyle::put_cssText, v)) return;
       if (auto s = As<IHTMLStyle>(p)) s->setAttribute(ComBstr(Utf16(k.data(), k.size())), ComVariant(GetText(c, v)), 0);
       return;
     case Kind::kEvent:
