@@ -390,6 +390,20 @@ TEST_F(ScriptTest, AScriptRenamesTheOptionsOfAListBox) {
   EXPECT_EQ(Get(As<IHTMLOptionElement>(option.Get()).Get(), &IHTMLOptionElement::get_text), u"second");
 }
 
+// new Option(text, value, defaultSelected, selected): an option the page marks as the default but not as chosen
+// now is not chosen; the list chooses the one the page chose, in a list of one choice and of several.
+TEST_F(ScriptTest, AnOptionMadeDefaultButNotChosenIsNotChosen) {
+  Open();
+  ASSERT_EQ(Exec(u"var one = document.createElement('select'), many = document.createElement('select');"
+                 u"many.multiple = true; document.body.appendChild(one); document.body.appendChild(many);"
+                 u"one.add(new Option('a', '1', true, false)); one.add(new Option('b', '2', false, true));"
+                 u"many.add(new Option('c', '3', true, false)); many.add(new Option('d', '4', true, true));"
+                 u"alert([one.selectedIndex, one.value, one.options[0].selected, many.options[0].selected,"
+                 u"       many.options[1].selected, many.selectedIndex].join())"),
+            S_OK);
+  EXPECT_EQ(Last().code, u"1,2,false,false,true,1");
+}
+
 TEST_F(ScriptTest, AnIndexWrittenOnAnElementIsTheScriptsOwnValueAndNoAttribute) {
   Open();
   // As on any object the script keeps the value; the page does not change (no attribute named "0" appears in its

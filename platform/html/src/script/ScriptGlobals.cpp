@@ -135,7 +135,8 @@ int GlobalOption(duk_context* c) {
     option->put_text(ComBstr(ArgText(c, 0)));
     if (!duk_is_undefined(c, 1)) option->put_value(ComBstr(GetText(c, 1)));
     if (duk_to_boolean(c, 2)) e->setAttribute(ComBstr(u"selected"), ComVariant(u"selected"), 0);
-    if (duk_to_boolean(c, 3)) option->put_selected(VARIANT_TRUE);
+    // The fourth argument, when given, says whether it is chosen now, whatever the default.
+    if (!duk_is_undefined(c, 3)) option->put_selected(duk_to_boolean(c, 3) ? VARIANT_TRUE : VARIANT_FALSE);
     if (d->ChargeGrowth()) ImplOf(c).PushWrapper(c, e.Get(), d);
   }
   if (d->OverMemoryBudget()) return RefuseGrowth(c);
