@@ -1,5 +1,8 @@
 #include "dax/com/CoDaxPacket.h"
 
+#include <algorithm>
+#include <new>
+
 #include "dax/com/CoDaxNode.h"
 #include "dax/model/DomException.h"
 
@@ -12,7 +15,7 @@ IDispatch* CoDaxPacket::Create(IDispatch* node, CDaxString text, long language) 
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
   made->node_ = node;
   made->length_ = text.GetLength();
-  made->text_ = std::move(text);
+  made->KeepText(std::move(text));
   made->start_ = 0;
   made->language_ = language;
   // Every IDaxNode in the component is a CoDaxNode.
@@ -78,15 +81,74 @@ STDMETHODIMP CoDaxPacket::put_Length(LONG v) {
   return S_OK;
 }
 
+namespace {
+
+// A new BSTR holding the narrow characters widened; null when out of memory.
+BSTR Widened(std::string_view narrow) {
+  BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(narrow.size()));
+  if (b) std::transform(narrow.begin(), narrow.end(), b, [](char c) { return static_cast<unsigned char>(c); });
+  return b;
+}
+
+}  // namespace
+
+void CoDaxPacket::KeepText(CDaxString text) {
+  const std::u16string_view view = text.View();
+  if (view.size() < kNarrowFrom || !std::all_of(view.begin(), view.end(), [](char16_t c) { return c < 0x100; })) {
+    narrow_ = false;
+    text_ = std::move(text);
+    return;
+  }
+  zelora::com::ComBstr bytes;
+  bytes.Attach(SysAllocStringByteLen(nullptr, static_cast<UINT>(view.size())));
+  if (!bytes.Get()) throw std::bad_alloc();
+  std::transform(view.begin(), view.end(), reinterpret_cast<char*>(bytes.Get()),
+                 [](char16_t c) { return static_cast<char>(c); });
+  CDaxString narrow(std::move(bytes));
+  narrow.renderStart = text.renderStart;
+  narrow.renderEnd = text.renderEnd;
+  text_ = std::move(narrow);
+  narrow_ = true;
+}
+
+CDaxString CoDaxPacket::TextPart(size_t from, size_t count) const {
+  if (!narrow_) return CDaxString(text_.View().substr(from, count));
+  zelora::com::ComBstr part;
+  part.Attach(Widened(Narrow().substr(from, count)));
+  if (!part.Get()) throw std::bad_alloc();
+  return CDaxString(std::move(part));
+}
+
+CDaxString CoDaxPacket::TextValue() const {
+  if (!narrow_) return text_;
+  CDaxString text = TextPart(0, Narrow().size());
+  text.renderStart = text_.renderStart;
+  text.renderEnd = text_.renderEnd;
+  return text;
+}
+
+CDaxString CoDaxPacket::TextLeft(long count) const {
+  if (!narrow_) return text_.Left(count);
+  const size_t length = Narrow().size();
+  return TextPart(0, std::min(length, static_cast<size_t>(std::max(count, 0L))));
+}
+
+CDaxString CoDaxPacket::TextRight(long count) const {
+  if (!narrow_) return text_.Right(count);
+  const size_t length = Narrow().size();
+  const size_t n = std::min(length, static_cast<size_t>(std::max(count, 0L)));
+  return TextPart(length - n, n);
+}
+
 STDMETHODIMP CoDaxPacket::get_Text(BSTR* v) {
   if (!v) return E_POINTER;
-  *v = zelora::com::AllocBstr(text_.View());
+  *v = narrow_ ? Widened(Narrow()) : zelora::com::AllocBstr(text_.View());
   return *v ? S_OK : E_OUTOFMEMORY;
 }
 
 STDMETHODIMP CoDaxPacket::put_Text(BSTR v) {
-  text_ = CDaxString(zelora::com::BstrView(v));
-  length_ = text_.GetLength();
+  KeepText(CDaxString(zelora::com::BstrView(v)));
+  length_ = TextLength();
   start_ = 0;
   return S_OK;
 }

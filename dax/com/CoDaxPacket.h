@@ -3,6 +3,8 @@
 // Create is the component's factory for the packets it makes.
 #pragma once
 
+#include <string_view>
+
 #include "com/object.h"
 #include "dax/com/CoDaxPacketAttributes.h"
 #include "dax/com/DaxModuleLock.h"
@@ -41,10 +43,18 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
   STDMETHODIMP get_EndRenderableTxt(LONG* v) override;
   STDMETHODIMP put_EndRenderableTxt(LONG v) override;
 
-  // In-process shortcuts of the component (no COM round trips): the text, and the proxy behind the node
-  // (borrowed; null when the node is no node face of the component).
-  const CDaxString& TextValue() const { return text_; }
+  // In-process shortcuts of the component (no COM round trips): the text (its render bounds are those of the
+  // packet), its length, its first or last `count` characters as CDaxString's Left and Right cut them, and the
+  // proxy behind the node (borrowed; null when the node is no node face of the component).
+  CDaxString TextValue() const;
+  long TextLength() const { return narrow_ ? static_cast<long>(Narrow().size()) : text_.GetLength(); }
+  CDaxString TextLeft(long count) const;
+  CDaxString TextRight(long count) const;
   CNodeProxy* NodeProxy() const;
+
+  // A text this long or longer whose characters all lie below U+0100 is kept a byte a character and widened
+  // as it is read: a page's long paragraph is then held at half its size while its packet lives.
+  static constexpr size_t kNarrowFrom = 4096;
 
  private:
   CDaxModuleLock moduleLock_;
@@ -53,7 +63,21 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
   // attributes_ then holds.
   CPacketOwnAttributes ownAttributes_{Identity()};
   bool answersOwnAttributes_ = true;
+  // text_'s block holds the text a byte a character (a page holds a packet for nearly every piece of text, so
+  // this costs a packet no room of its own).
+  bool narrow_ = false;
   zelora::com::ComPtr<IDispatch> attributes_;
+  // Takes the text (and its render bounds) as the packet's own, narrow when it can be.
+  void KeepText(CDaxString text);
+  // The characters [from, from + count) of the text, which must lie in it.
+  CDaxString TextPart(size_t from, size_t count) const;
+  // The narrow text's characters.
+  std::string_view Narrow() const {
+    return std::string_view(reinterpret_cast<const char*>(text_.GetBSTR()), SysStringByteLen(text_.GetBSTR()));
+  }
+
+  // The text with its render bounds; while narrow_, its block holds the characters a byte each, read only
+  // through Narrow.
   CDaxString text_;
   LONG length_ = 0;
   LONG start_ = 0;

@@ -45,7 +45,7 @@ long CCollectRangeIterator::Step() {
   if (state_ == kDone && count > 0 && endOffset_ >= 0) {
     CoDaxPacket* last = packets->PacketAt(count - 1);
     if (!last) DAX_THROW_HERE();
-    const CDaxString cut = last->TextValue().Left(endOffset_ + 1);
+    const CDaxString cut = last->TextLeft(endOffset_ + 1);
     if (FAILED(last->put_Text(cut.GetBSTR())) || FAILED(last->put_Length(endOffset_ + 1))) DAX_THROW_HERE();
   }
   if (first && count > 0) {
@@ -55,7 +55,7 @@ long CCollectRangeIterator::Step() {
     if (cookie_ & kKeepFirstText) {
       if (FAILED(head->put_Start(startOffset_)) || FAILED(head->put_Length(length - startOffset_))) DAX_THROW_HERE();
     } else {
-      const CDaxString cut = head->TextValue().Right(length - startOffset_);
+      const CDaxString cut = head->TextRight(length - startOffset_);
       if (FAILED(head->put_Text(cut.GetBSTR())) || FAILED(head->put_Length(length - startOffset_))) DAX_THROW_HERE();
     }
   }

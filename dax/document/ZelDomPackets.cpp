@@ -226,7 +226,7 @@ void TrimPacketRange(IDispatch* collection, const CNodeSelector& start, long sta
     }
     if (state == kInside && i == endIndex) {
       const long last = first + length - 1;
-      long e = endOffset == -1 ? last : std::min(endOffset, packet->TextValue().GetLength() - 1);
+      long e = endOffset == -1 ? last : std::min(endOffset, packet->TextLength() - 1);
       packet->put_Length(std::max(0L, e - first + 1));
       state = kAfter;
       continue;

@@ -50,6 +50,47 @@ TEST_F(PacketFaces, FactoryKeepsTextBoundsAndAttributes) {
   EXPECT_EQ(CoDaxPacket::Create(nullptr, text, 0), nullptr);
 }
 
+// However a packet keeps a text (a long one all below U+0100 a byte a character), every way of reading it gives
+// the text it was given: whole through COM and in the component, its length, its ends cut as CDaxString cuts
+// them, and a text the host puts.
+TEST_F(PacketFaces, EveryTextReadsBackAsGiven) {
+  auto longText = [](char16_t mark) {
+    std::u16string t;
+    for (size_t i = 0; t.size() < CoDaxPacket::kNarrowFrom + 7; ++i) t += static_cast<char16_t>(1 + i % 0xFF);
+    t[CoDaxPacket::kNarrowFrom / 2] = mark;
+    return t;
+  };
+  const std::u16string texts[] = {longText(u'\u00FF'), longText(u'\u0100'), longText(u'\uFFFD'), u"short \u00E9"};
+  for (const std::u16string& t : texts) {
+    CDaxString given(t);
+    given.renderStart = 3;
+    given.renderEnd = 9;
+    ComPtr<CoDaxPacket> packet;
+    packet.Attach(static_cast<CoDaxPacket*>(static_cast<IDaxPacket*>(CoDaxPacket::Create(NodeFace(), given, 0))));
+    ASSERT_TRUE(packet);
+    ComBstr read;
+    ASSERT_EQ(packet->get_Text(read.Out()), S_OK);
+    EXPECT_EQ(read.View(), std::u16string_view(t));
+    const CDaxString value = packet->TextValue();
+    EXPECT_EQ(value.View(), std::u16string_view(t));
+    EXPECT_EQ(value.renderStart, 3);
+    EXPECT_EQ(value.renderEnd, 9);
+    LONG v = 0;
+    packet->get_StartRenderableTxt(&v); EXPECT_EQ(v, 3);
+    packet->get_EndRenderableTxt(&v); EXPECT_EQ(v, 9);
+    EXPECT_EQ(packet->TextLength(), given.GetLength());
+    const long length = given.GetLength();
+    for (long count : {-1L, 0L, 1L, length / 2, length - 1, length, length + 5}) {
+      EXPECT_EQ(packet->TextLeft(count).View(), given.Left(count).View()) << count;
+      EXPECT_EQ(packet->TextRight(count).View(), given.Right(count).View()) << count;
+    }
+    packet->put_Text(ComBstr(std::u16string_view(t).substr(1)));
+    ASSERT_EQ(packet->get_Text(read.Out()), S_OK);
+    EXPECT_EQ(read.View(), std::u16string_view(t).substr(1));
+    packet->get_Length(&v); EXPECT_EQ(v, length - 1);
+  }
+}
+
 // A packet's attributes outlive the packet while the host holds them; a put replaces them (null included),
 // and putting the packet's own back again holds no cycle (the leak checker sees one).
 TEST_F(PacketFaces, AttributesLiveWhileHeldAndFollowPuts) {

@@ -249,7 +249,15 @@ bool Decoder::RepairUtf8(std::string_view text, std::string* out) {
     i += len;
   }
   if (i == n) return false;
-  out->reserve(n + 16);
+  // The repaired text's size is counted first, so that it is made in one block: grown as it is written, it
+  // would leave the smaller blocks it outgrew in the heap (a page of stray bytes triples in size here).
+  size_t size = i;
+  for (size_t j = i; j < n;) {
+    const size_t len = ValidSequence(s, j, n);
+    size += len ? len : 3;
+    j += len ? len : 1;
+  }
+  out->reserve(size);
   out->append(text.data(), i);
   while (i < n) {
     size_t len = ValidSequence(s, i, n);
