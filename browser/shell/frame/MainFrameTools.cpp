@@ -215,7 +215,8 @@ void CMainFrame::OnInternetOptions() {
   SetStatusTextId(873);
   CInternetOptionsDialog dialog(this);
   CGraphicsView* view = GetGraphicsView();
-  if (view) dialog.currentPage_ = view->GetLocationURL();
+  // The page offered as the home page is kept without the password its address may carry.
+  if (view) dialog.currentPage_ = CString(zelora::reader::AddressWithoutPassword(view->GetLocationURL().Str()));
   dialog.history_ = GetHistoryView();
   UINT shown = 0;  // the text size now, when it is one of the five
   const int size = pSettings_ ? pSettings_->GetInt(IntSetting::kNormalSize) : 0;
