@@ -254,8 +254,9 @@ TEST_F(FrameDialogsTest, TheCurrentPageAsHomePageKeepsNoPassword) {
   const std::u16string plain = server.PageUrl("<p>Inbox</p>");
   std::u16string page = plain;
   page.insert(page.find(u"//") + 2, u"ann:s3cret@");
-  host_->Navigate(zelora::win::WideToUtf8(page));
-  ASSERT_TRUE(host_->PumpUntil([&] { return host_->Graphics()->GetLocationURL().Str() == zelora::win::WideToUtf8(page); }));
+  const std::string opened = zelora::win::WideToUtf8(page);
+  host_->Navigate(opened);
+  ASSERT_TRUE(host_->PumpUntil([&] { return host_->Graphics()->GetLocationURL().Str() == opened; }));
   ::SetTimer(nullptr, 0, 50, UseCurrentPage);
   frame_->SendMessage(WM_COMMAND, 873);
   std::u16string kept = plain;

@@ -197,7 +197,8 @@ TEST_F(GraphicsViewTest, TheLoadingAnnouncementSaysNoPassword) {
   BOOL cancel = FALSE;
   view->OnBeforeNavigate2("https://ann:s3cret@mail.example/inbox", 0, "", none, "", &cancel);
   EXPECT_FALSE(cancel);
-  EXPECT_TRUE(spoken.Has(FormatResText(S(1106), {"https://mail.example/inbox"}))) << ::testing::PrintToString(spoken.lines);
+  EXPECT_TRUE(spoken.Has(FormatResText(S(1106), {"https://mail.example/inbox"})))
+      << ::testing::PrintToString(spoken.lines);
   view->Stop();
 }
 
