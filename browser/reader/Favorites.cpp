@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "browser/reader/AddressCredentials.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageSummary.h"
@@ -199,9 +200,11 @@ std::vector<std::string> CFavorites::SubFolders(const std::string& root) {
 
 std::string CFavorites::PathIn(const std::string& folder, const std::string& name) { return WithSeparator(folder) + name; }
 
-bool CFavorites::WriteShortcut(const std::string& path, const CString& address) {
+bool CFavorites::WriteShortcut(const std::string& path, const CString& page) {
   // The shortcut is made whole beside its place and then takes it: half a shortcut would be listed without its
-  // address, and a favourite it replaces must not be lost to a failed write.
+  // address, and a favourite it replaces must not be lost to a failed write. It keeps no password of the
+  // address: the user name stays, and the password is asked for again when the favourite is opened.
+  const CString address(zelora::reader::AddressWithoutPassword(page.Str()));
   const std::string made = path + ".new";
   DeleteFileA(made.c_str());
   if (WritePrivateProfileStringA("DEFAULT", "BASEURL", address, made.c_str()) &&

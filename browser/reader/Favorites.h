@@ -71,7 +71,7 @@ class CFavorites {
   // The path of `name` inside `folder` (a separator between them unless the folder ends in one).
   static std::string PathIn(const std::string& folder, const std::string& name);
   // Writes an Internet shortcut to `address` at `path`, whole or not at all: a file already there is replaced
-  // only by a complete shortcut. False when it could not be written.
+  // only by a complete shortcut, and the address is kept without its password. False when it could not be written.
   static bool WriteShortcut(const std::string& path, const CString& address);
   // Whether `address` names the file `exportFile` (a path or a file: address).
   static bool IsExportAddress(const std::string& address, const std::string& exportFile);

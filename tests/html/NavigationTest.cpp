@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "testsupport/BrowserTestSupport.h"
@@ -90,6 +91,23 @@ TEST_F(NavigationTest, TheReferrerCarriesNoUserNameOrPassword) {
   auto sheet = server.RequestsFor("/fixtures/style.css");
   ASSERT_EQ(sheet.size(), 1u);
   EXPECT_EQ(sheet[0].headers["referer"], Narrow(Fixture("page.html")));
+}
+
+// A page without a title, reached with a user name and password in its address, is named by its address
+// without them: the title (the window's caption) and the status text show no password.
+TEST_F(NavigationTest, AnUntitledPageIsNamedWithoutUserNameOrPassword) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  const std::u16string shown = server.PageUrl("<p>Inbox</p>");
+  std::u16string page = shown;
+  page.insert(page.find(u"//") + 2, u"ann:s3cret@");
+  ASSERT_TRUE(Go(b.Get(), page));
+  EXPECT_EQ(Get(b.Get(), &IWebBrowser2::get_LocationName), shown);
+  std::vector<std::u16string> texts;
+  for (const Fired& e : log.events)
+    if (e.id == DISPID_TITLECHANGE || e.id == DISPID_STATUSTEXTCHANGE) texts.push_back(e.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end());
+  for (const auto& text : texts) EXPECT_EQ(text.find(u"ann"), std::u16string::npos) << Narrow(text);
 }
 
 TEST_F(NavigationTest, LinkedStyleSheetsLoadBeforeThePageShows) {

@@ -141,10 +141,15 @@ TEST_F(Favorites, AddWritesAWholeShortcutOnceAndRefusesADuplicate) {
   summary_->title = u"Broken";
   favorites_.AddFavorite("http://a.example/\r\n[Other]");
   EXPECT_FALSE(fs::exists(root_ + "/Broken.url"));
+  // A page opened with a password in its address is kept without it; the user name stays.
+  summary_->title = u"Mail";
+  favorites_.AddFavorite("https://ann:s3cret@mail.example/inbox?at=x@y");
+  EXPECT_EQ(Read(root_ + "/Mail.url"), "[DEFAULT]\r\nBASEURL=https://ann@mail.example/inbox?at=x@y\r\n\r\n"
+                                       "[InternetShortcut]\r\nURL=https://ann@mail.example/inbox?at=x@y\r\n");
   EXPECT_EQ(Said(),
             "Added to favorites: What now\nA favorite named What now exists already.\n"
-            "Added to favorites: Untitled\nThe favorite could not be saved.\n");
-  EXPECT_EQ(frame_.calls, (Calls(4, "favorites menu")));
+            "Added to favorites: Untitled\nThe favorite could not be saved.\nAdded to favorites: Mail\n");
+  EXPECT_EQ(frame_.calls, (Calls(5, "favorites menu")));
 }
 
 TEST_F(Favorites, ExportPageIsRecognisedByItsFileNotBySubstring) {

@@ -26,6 +26,7 @@
 #include "mfc/App.h"
 #include "speech_services/settings/Settings.h"
 #include "win/registry.h"
+#include "win/text.h"
 
 namespace {
 
@@ -109,6 +110,15 @@ void CALLBACK SetInternetOptions(HWND, UINT, UINT_PTR timer, DWORD) {
   ::SendMessageA(::GetDlgItem(dialog, 411), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, 415), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, 416), CB_SETCURSEL, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+// Thread timer of the Internet options dialog: the current page as the home page, OK.
+void CALLBACK UseCurrentPage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = DialogWith(407, 408);
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  ::SendMessageA(::GetDlgItem(dialog, 408), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 }
 
@@ -235,6 +245,24 @@ TEST_F(FrameDialogsTest, InternetOptionsTakeEffect) {
   EXPECT_FALSE(HasScriptedAnswer());
   ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
   frame_->SendMessage(WM_COMMAND, 839);
+}
+
+// The current page taken as the home page, opened with a password in its address, is kept without it.
+TEST_F(FrameDialogsTest, TheCurrentPageAsHomePageKeepsNoPassword) {
+  const zelora::html::InternetOptions before = zelora::html::ReadInternetOptions();
+  zelora::test::html::LocalServer server;
+  const std::u16string plain = server.PageUrl("<p>Inbox</p>");
+  std::u16string page = plain;
+  page.insert(page.find(u"//") + 2, u"ann:s3cret@");
+  const std::string opened = zelora::win::WideToUtf8(page);
+  host_->Navigate(opened);
+  ASSERT_TRUE(host_->PumpUntil([&] { return host_->Graphics()->GetLocationURL().Str() == opened; }));
+  ::SetTimer(nullptr, 0, 50, UseCurrentPage);
+  frame_->SendMessage(WM_COMMAND, 873);
+  std::u16string kept = plain;
+  kept.insert(kept.find(u"//") + 2, u"ann@");
+  EXPECT_EQ(zelora::html::ReadInternetOptions().homePage, kept);
+  ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
 }
 
 // The options dialog's Clear History empties the history pane, after its question, and the file it keeps.

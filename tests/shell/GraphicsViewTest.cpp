@@ -191,6 +191,17 @@ TEST_F(GraphicsViewTest, TheRunTimerDrivesTheComponentToTheNewDocument) {
   EXPECT_TRUE(shown.Has("a")) << ::testing::PrintToString(shown.lines);  // the component names it by its frame
 }
 
+// The address of a page loaded with a user name and password is announced without them.
+TEST_F(GraphicsViewTest, TheLoadingAnnouncementSaysNoPassword) {
+  CByteArray none;
+  BOOL cancel = FALSE;
+  view->OnBeforeNavigate2("https://ann:s3cret@mail.example/inbox", 0, "", none, "", &cancel);
+  EXPECT_FALSE(cancel);
+  EXPECT_TRUE(spoken.Has(FormatResText(S(1106), {"https://mail.example/inbox"})))
+      << ::testing::PrintToString(spoken.lines);
+  view->Stop();
+}
+
 TEST_F(GraphicsViewTest, ZoomOfTheDocument) {
   ASSERT_TRUE(Load(FixtureUrl("reader/ShortPage.html")));
   const struct {

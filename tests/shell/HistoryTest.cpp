@@ -403,17 +403,22 @@ TEST_F(HistoryTest, TitlesErrorPagesAndTheRowLimit) {
   EXPECT_EQ(view_->GetListCtrl().GetItemText(99, 2).Str(), "http://p/5");
 }
 
-// A page opened with a password in its address is kept, shown and counted without it: the file holds none.
-// A file that holds one from before is read without it, and saved so at the next visit.
+// A page opened with a password in its address is kept and counted without it: the file holds none. A file
+// that holds one from before is read without it, and saved so at the next visit. The pane shows and says the
+// address without the user name either; opening the entry still goes to the account the file names.
 TEST_F(HistoryTest, APasswordInAnAddressIsNeitherKeptNorShown) {
   WriteAll(path_, Entry("Old", kNow - 60, "https://bo:pw@old.example/", "4"));
   Open();
-  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), "https://bo@old.example/");
+  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), "https://old.example/");
   view_->Add("Mail", "http://ann:s3cret@mail.example:8080/inbox?at=x@y#top");
   view_->Add("Mail", "http://ann:0ther@mail.example:8080/inbox?at=x@y#top");  // the same page again
   const std::string kept = "http://ann@mail.example:8080/inbox?at=x@y#top";
+  const std::string shown = "http://mail.example:8080/inbox?at=x@y#top";
   EXPECT_EQ(ReadAll(path_), Entry("Mail", kNow, kept, "2") + Entry("Old", kNow - 60, "https://bo@old.example/", "4"));
-  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), kept);
+  EXPECT_EQ(view_->GetListCtrl().GetItemText(0, 2).Str(), shown);
+  EXPECT_EQ(Key(VK_RIGHT), "Mail. " + TimeOf(0) + ". " + shown);
+  Key(VK_RETURN);
+  EXPECT_EQ(frame_->navigated, std::vector<std::string>{kept});
 
   const std::pair<const char*, const char*> cases[] = {
       {"https://a:b:c@h/", "https://a@h/"},                      // all after the first colon is the password

@@ -290,6 +290,10 @@ TEST_F(NavigationCommands, ReadingMark) {
   frame->SetAddressText("file:///elsewhere.html");
   EXPECT_FALSE(frame->markSet_);
   EXPECT_EQ(std::string(frame->GetAddressText().GetString()), "file:///elsewhere.html");
+  // A page loaded with a user name and password in its address: the box, read aloud, shows neither.
+  frame->SetAddressText("https://ann:s3cret@mail.example/inbox");
+  EXPECT_EQ(std::string(frame->GetAddressText().GetString()), "https://mail.example/inbox");
+  frame->SetAddressText("file:///elsewhere.html");
   frame->objectMode_ = true;
   Clear();
   frame->SendMessage(WM_COMMAND, 916);

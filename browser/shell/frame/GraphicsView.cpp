@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "browser/reader/AddressCredentials.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
@@ -340,8 +341,11 @@ void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const ch
   CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
   if (lineCursor_) lineCursor_->Stop();
   if (pFrame_) pFrame_->StartBusyAnimation();
-  if (announcer_)
-    announcer_->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {url ? url : ""})), /*flush=*/true);
+  // The address is said without a user name and password it may carry: the password is never said aloud.
+  if (announcer_) {
+    const std::string said = zelora::reader::AddressWithoutUserInfo(url ? url : "");
+    announcer_->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {said})), /*flush=*/true);
+  }
 }
 
 // ---- The per-document update ----

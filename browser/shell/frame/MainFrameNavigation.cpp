@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/reader/AddressCredentials.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
@@ -85,8 +86,11 @@ CString CMainFrame::GetAddressText() {
   return text;
 }
 
-void CMainFrame::SetAddressText(const CString& address) {
+void CMainFrame::SetAddressText(const CString& loaded) {
   if (!wndAddress_.m_hWnd) return;
+  // The box and its list show the address without a user name and password: the box is read aloud and its
+  // text is what a favourite keeps. The page was loaded with them as typed.
+  const CString address(zelora::reader::AddressWithoutUserInfo(loaded.Str()));
   wndAddress_.SetWindowText(address);
   if (wndAnimate_.m_hWnd) {
     wndAnimate_.Stop();

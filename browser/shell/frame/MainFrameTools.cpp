@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/reader/AddressCredentials.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/LineCursor.h"
@@ -214,7 +215,8 @@ void CMainFrame::OnInternetOptions() {
   SetStatusTextId(873);
   CInternetOptionsDialog dialog(this);
   CGraphicsView* view = GetGraphicsView();
-  if (view) dialog.currentPage_ = view->GetLocationURL();
+  // The page offered as the home page is kept without the password its address may carry.
+  if (view) dialog.currentPage_ = CString(zelora::reader::AddressWithoutPassword(view->GetLocationURL().Str()));
   dialog.history_ = GetHistoryView();
   UINT shown = 0;  // the text size now, when it is one of the five
   const int size = pSettings_ ? pSettings_->GetInt(IntSetting::kNormalSize) : 0;
@@ -290,19 +292,7 @@ void CMainFrame::OnWhereAmI() {
 }
 
 CString CMainFrame::ShownLinkAddress(const CString& address) {
-  std::string s = address.Str();
-  const size_t scheme = s.find("://");
-  if (scheme == std::string::npos || scheme == 0 ||
-      s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") < scheme) {
-    return address;  // no host of its own
-  }
-  const size_t start = scheme + 3;
-  size_t end = s.find_first_of("/\\?#", start);
-  if (end == std::string::npos) end = s.size();
-  const size_t at = end > start ? s.rfind('@', end - 1) : std::string::npos;
-  if (at == std::string::npos || at < start) return address;
-  s.erase(start, at + 1 - start);
-  return CString(s);
+  return CString(zelora::reader::AddressWithoutUserInfo(address.Str()));
 }
 
 void CMainFrame::OnElementInfo() {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "browser/reader/AddressCredentials.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/StaleTemporaries.h"
 #include "speech_services/dictionary/TextLines.h"
@@ -60,21 +61,7 @@ CString CHistoryList::WithoutLineBreaks(const CString& text) {
 }
 
 CString CHistoryList::WithoutPassword(const CString& address) {
-  std::string s = address.Str();
-  const size_t scheme = s.find("://");
-  if (scheme == std::string::npos || scheme == 0 ||
-      s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") < scheme) {
-    return address;  // no scheme of its own: "://" only further on, in a script's text or a query
-  }
-  const size_t start = scheme + 3;
-  size_t end = s.find_first_of("/\\?#", start);
-  if (end == std::string::npos) end = s.size();
-  const size_t at = s.rfind('@', end - 1);
-  if (at == std::string::npos || at < start) return address;
-  const size_t colon = s.find(':', start);
-  if (colon == std::string::npos || colon > at) return address;
-  s.erase(colon, at - colon);
-  return CString(s);
+  return CString(zelora::reader::AddressWithoutPassword(address.Str()));
 }
 
 std::string CHistoryList::FileTime(time_t time) {

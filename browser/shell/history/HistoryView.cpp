@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "browser/reader/AddressCredentials.h"
 #include "browser/reader/Announcer.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
@@ -94,11 +95,16 @@ void CHistoryView::Select(int index) {
   list.EnsureVisible(index, FALSE);
 }
 
+// An address as the pane shows and says it: without the user name the file keeps, which opening it still uses.
+CString CHistoryView::ShownAddress(const CString& address) {
+  return CString(zelora::reader::AddressWithoutUserInfo(address.Str()));
+}
+
 void CHistoryView::InsertRow(int index, const CHistoryEntry& entry) {
   CListCtrl& list = GetListCtrl();
   const int row = list.InsertItem(index, entry.title);
   list.SetItemText(row, 1, VisitTimeText(entry.time));
-  list.SetItemText(row, 2, entry.address);
+  list.SetItemText(row, 2, ShownAddress(entry.address));
 }
 
 void CHistoryView::RemoveAt(int index) {
@@ -338,7 +344,7 @@ void CHistoryView::OnKeyDown(UINT key, UINT, UINT) {
       return;
     case VK_RIGHT: {
       const CString time = GetListCtrl().GetItemText(sel, 1);
-      Speak(list_.At(sel).title + ". " + time + ". " + list_.At(sel).address);
+      Speak(list_.At(sel).title + ". " + time + ". " + ShownAddress(list_.At(sel).address));
       Status(time);
       return;
     }

@@ -86,6 +86,7 @@ class CHistoryView : public CHistoryViewEx, public IReaderHistory {
   int Selected() const;
   void Select(int index);
   void InsertRow(int index, const CHistoryEntry& entry);
+  static CString ShownAddress(const CString& address);
   void RemoveAt(int index);
   bool IsActive() { return frame_ && frame_->IsHistoryActive(); }
   void Speak(const CString& text, bool flush = true);

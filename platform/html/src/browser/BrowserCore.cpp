@@ -13,6 +13,7 @@
 #include "PageWindow.h"
 #include "Serializer.h"
 #include "TextRange.h"
+#include "Url.h"
 #include "com/connection.h"
 #include "win/keys.h"
 #include "win/registry.h"
@@ -177,7 +178,7 @@ void BrowserCore::OnLoadingTick() {
     if (window_) KillTimer(window_, PageWindow::kLoadingTimer);
     return;
   }
-  Fire(DISPID_STATUSTEXTCHANGE, {ComVariant(u"Opening page " + loadingUrl_)});
+  Fire(DISPID_STATUSTEXTCHANGE, {ComVariant(u"Opening page " + Url::WithoutUserInfo(loadingUrl_))});
 }
 
 HRESULT BrowserCore::HistoryFromPage(int delta) {

@@ -2,6 +2,7 @@
 
 #include "Out.h"
 #include "PageSite.h"
+#include "Url.h"
 
 namespace zelora::html {
 
@@ -186,7 +187,8 @@ HRESULT BrowserMembers::get_LocationName(BSTR* LocationName) {
   if (!frame || !frame->document) return OutBstr(u"", LocationName);
   com::ComBstr title;
   frame->document->get_title(title.Out());
-  return OutBstr(title.IsEmpty() ? std::u16string_view(frame->url) : title.View(), LocationName);
+  if (title.IsEmpty()) return OutBstr(Url::WithoutUserInfo(frame->url), LocationName);  // shown as a title
+  return OutBstr(title.View(), LocationName);
 }
 
 HRESULT BrowserMembers::get_LocationURL(BSTR* LocationURL) {

@@ -557,9 +557,9 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   if (round->ended || frame->detached) return;
   if (frame == top_) {
     std::u16string title = TitleOf(frame->document.Get());
-    Fire(DISPID_TITLECHANGE, {ComVariant(title.empty() ? url : title)});
+    Fire(DISPID_TITLECHANGE, {ComVariant(title.empty() ? Url::WithoutUserInfo(url) : title)});
   }
-  Fire(DISPID_STATUSTEXTCHANGE, {ComVariant(url)});
+  Fire(DISPID_STATUSTEXTCHANGE, {ComVariant(Url::WithoutUserInfo(url))});
   Fire(DISPID_PROGRESSCHANGE, {ComVariant(round->done), ComVariant(round->total)});
   if (round->ended || frame->detached) return;
   LoadFrames(frame, round);

@@ -238,6 +238,13 @@ std::u16string Url::Join(const Parts& p) {
   return r;
 }
 
+std::u16string Url::WithoutUserInfo(std::u16string_view url) {
+  Parts parts = Split(url);
+  if (!parts.hasAuthority || parts.authority == parts.host) return std::u16string(url);
+  parts.authority = parts.host;
+  return Join(parts);
+}
+
 std::u16string Url::Resolve(std::u16string_view baseIn, std::u16string_view refIn) {
   // A page resolves all its links against the same base: it is kept from the last call.
   thread_local ParsedBase last;

@@ -30,6 +30,8 @@ class Url {
   static std::u16string Resolve(std::u16string_view base, std::u16string_view ref);
   // "#fragment" of an address, or empty when it has none or an empty one.
   static std::u16string Hash(std::u16string_view url);
+  // The address as it is shown (titles, status texts): without a user name and password before its host.
+  static std::u16string WithoutUserInfo(std::u16string_view url);
 };
 
 }  // namespace zelora::html
