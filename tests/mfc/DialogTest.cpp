@@ -310,6 +310,45 @@ TEST_F(Dialogs, KeysTypedIntoTheWindowAsADialogOpensOverItGoIntoTheDialog) {
   window.DestroyWindow();
 }
 
+namespace {
+bool gKeepKeys = false;
+LRESULT CALLBACK KeepKeysWhileAsked(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && gKeepKeys) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+// A key that a hook keeps (a reader's command, Shift+A) never comes back to its widget; a later A typed without
+// Shift must type its own small letter, not take the kept capital's event.
+TEST_F(Dialogs, AKeptKeyIsNotTakenForALaterKeyOfTheSameKey) {
+  EveryControl dlg;
+  ASSERT_TRUE(dlg.Create(500));
+  HWND d = dlg.m_hWnd;
+  SetDlgItemTextA(d, 101, "");
+  SetFocus(GetDlgItem(d, 101));
+  Pump();
+  QWidget* w = Control(d, 101);
+  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, KeepKeysWhileAsked, nullptr, GetWindowThreadProcessId(d, nullptr));
+  ASSERT_TRUE(hook);
+  auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    QKeyEvent e(type, key, mods, text);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  gKeepKeys = true;
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  send(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  send(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A");
+  send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  Pump();
+  gKeepKeys = false;
+  send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+  Pump();
+  EXPECT_EQ(Text(GetDlgItem(d, 101)), "a");
+  UnhookWindowsHookEx(hook);
+  dlg.DestroyWindow();
+}
+
 class KeyedDialog : public CDialog {
  public:
   explicit KeyedDialog(int key) : CDialog(500), key_(key) {}

@@ -319,7 +319,7 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP: {
       // The widget's own handling only: a key it leaves is not the parent window's (as with an edit's
       // default handling), so it does not travel on to the widgets around the control.
-      std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(msg, wParam);
+      std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(msg, wParam, lParam);
       if (e && keys_) {
         passing_ = true;
         {

@@ -4,7 +4,8 @@
 // to the window that has the focus when the queue is read, as the default handling of its WM_KEYDOWN or
 // WM_KEYUP. A person typing quickly, or a key with a modifier (Shift, then the letter), gives the widgets several
 // events before the queue is read, so each message takes back the event it was made from, matched by virtual key
-// and by press or release, in the order the events came. The events of all the thread's widgets wait in one
+// and by press or release, in the order the events came; a key-down message that carries the character its event
+// typed takes only an event that types that character. The events of all the thread's widgets wait in one
 // queue, as their messages do: a key typed into one window before the focus moved on (into a dialog that a key
 // just before opened, while the desktop still gives the keys to the window under it) comes back to the window
 // that has the focus, and goes in there, as a key typed ahead does on the platform. Events whose messages never
@@ -27,9 +28,9 @@ class PendingKeys {
 
   // Keeps a copy of a key event that is going out as a key message.
   void Push(const QKeyEvent& event);
-  // The event that `message` (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP) for `virtualKey` was made
-  // from, or null.
-  std::unique_ptr<QKeyEvent> Take(UINT message, WPARAM virtualKey);
+  // The event that `message` (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP) for `virtualKey`, with its
+  // `lParam`, was made from, or null.
+  std::unique_ptr<QKeyEvent> Take(UINT message, WPARAM virtualKey, LPARAM lParam);
 
  private:
   struct Entry {

@@ -322,7 +322,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-      if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message, wParam);
+      if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message, wParam, lParam);
       return 0;
     case WM_PAINT:
       ::ValidateRect(m_hWnd, nullptr);

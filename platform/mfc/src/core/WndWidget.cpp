@@ -212,8 +212,8 @@ void WndWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }
 
-void WndWidget::DefaultKey(UINT message, WPARAM virtualKey) {
-  std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(message, virtualKey);
+void WndWidget::DefaultKey(UINT message, WPARAM virtualKey, LPARAM lParam) {
+  std::unique_ptr<QKeyEvent> e = PendingKeys::OfThread().Take(message, virtualKey, lParam);
   if (!e) return;
   if (e->type() == QEvent::KeyPress)
     QWidget::keyPressEvent(e.get());

@@ -21,7 +21,7 @@ class WndWidget : public QWidget {
   void Sync(int shown = -1);
   // The key event that the layer's key message being handled (`message` for `virtualKey`) came from, handed
   // back to the widget; nothing for a message that no key of this widget made.
-  void DefaultKey(UINT message, WPARAM virtualKey);
+  void DefaultKey(UINT message, WPARAM virtualKey, LPARAM lParam);
   // Builds the menu bar from the window's layer menu (none: no bar) and sets the client insets.
   void RebuildMenuBar();
   // The menu bar's loop: entered when its first pop-up shows, left when the last one closes.
