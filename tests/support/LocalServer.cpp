@@ -255,6 +255,16 @@ void LocalServer::Serve(int fd) {
     } else if (p == "/redirect") {
       std::string to = req.query.rfind("to=", 0) == 0 ? req.query.substr(3) : "/";
       answer = Response(302, "text/html", "", "Location: " + to + "\r\n");
+    } else if (p == "/redirect/long" || p == "/refresh/long") {
+      // "/redirect/long?<n>", "/refresh/long?<n>": a 302, or a page whose meta refresh sends its reader on at once,
+      // to /page with a query of n letters.
+      const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
+      const std::string to = "/page?" + std::string(n, 'a');
+      answer = p == "/redirect/long"
+                   ? Response(302, "text/html", "", "Location: " + to + "\r\n")
+                   : Response(200, "text/html",
+                              "<html><head><title>Sent on</title><meta http-equiv=\"refresh\" content=\"0; url=" + to +
+                                  "\"></head><body><p>Words of the page that sends its reader on</p></body></html>");
     } else if (p == "/loop") {
       answer = Response(302, "text/html", "", "Location: /loop\r\n");
     } else if (p == "/big") {
