@@ -462,6 +462,18 @@ TEST_F(NavigationTest, RedirectsAndCookies) {
   ComPtr<IWebBrowser2> other = NewBrowser();
   ASSERT_TRUE(Go(other.Get(), At("/cookie/show")));
   EXPECT_EQ(Title(other.Get()), u"session=abc");
+
+  // A long address on a server that set a cookie (here 12 000 and 60 000 characters, typed and reached by a
+  // redirect) comes at once: the request goes out whole, though too long for the library to add the cookie to.
+  zelora::html::BrowserOptions options = TestOptions();
+  options.timeoutMs = 4000;
+  ComPtr<IWebBrowser2> c = NewBrowser(options);
+  for (const std::u16string& address : {At("/page?" + std::string(12000, 'a')), At("/redirect/long?60000")}) {
+    log.Clear();
+    ASSERT_TRUE(Go(c.Get(), address));
+    EXPECT_FALSE(log.Find(DISPID_NAVIGATEERROR));
+  }
+  EXPECT_EQ(server.RequestsFor("/page").size(), 2u);
 }
 
 // The control's settings apply from the next page on: the proxy, page script on and off; and the clearing of
@@ -567,6 +579,29 @@ TEST_F(NavigationTest, AnAddressOfAMegabyteIsRefusedAndNotKept) {
   EXPECT_EQ(Title(b.Get()), u"Invalid syntax error");
   EXPECT_LE(Location(b.Get()).size(), 65536u);
   EXPECT_TRUE(server.RequestsFor("/page").empty());
+}
+
+// A server that sends the browser on to such an address is refused the same way, whether its Location line is a
+// little over the bound or megabytes long: the page is the error page of an invalid address, under the address
+// that was asked for, and the address it was sent to is never asked for.
+TEST_F(NavigationTest, ARedirectToAnAddressOfAMegabyteIsRefusedAsATypedOneIs) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  for (const char* path : {"/redirect/long?65600", "/redirect/long?90000", "/redirect/long?2000000"}) {
+    SCOPED_TRACE(path);
+    log.Clear();
+    ASSERT_TRUE(Go(b.Get(), At(path)));
+    const Fired* error = log.Find(DISPID_NAVIGATEERROR);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->a, INET_E_INVALID_URL);
+    EXPECT_EQ(Title(b.Get()), u"Invalid syntax error");
+    EXPECT_EQ(Location(b.Get()), At(path));
+  }
+  EXPECT_TRUE(server.RequestsFor("/page").empty());
+  // One just within the bound is followed.
+  ASSERT_TRUE(Go(b.Get(), At("/redirect/long?65000")));
+  EXPECT_EQ(server.RequestsFor("/page").size(), 1u);
+  EXPECT_EQ(Location(b.Get()).size(), At("/page?").size() + 65000);
 }
 
 TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {

@@ -430,6 +430,11 @@ const std::vector<Session>& Sessions() {
       // A title of a megabyte, shown in the status pane as it is said: the page is read after it.
       {"a title of a megabyte without a blank", "ctrl+o window:Open type:$/huge/title?1000000 Return",
        {"Closing words"}},
+      // A server's redirect and a page's refresh to an address of megabytes are refused as a typed one is.
+      {"a redirect to an address of two megabytes", "ctrl+o window:Open type:$/redirect/long?2000000 Return",
+       {"Invalid syntax error", "The address is not valid"}},
+      {"a refresh to an address of two megabytes", "ctrl+o window:Open type:$/refresh/long?2000000 Return",
+       {"Invalid syntax error", "The address is not valid"}},
       // A page whose refresh loads it anew at once cuts every reading short; Stop ends its refreshes.
       {"a page that refreshes itself at once",
        "ctrl+o window:Open type:$/fixtures/trial/refreshing.html Return window:Refreshing_page_-_ZEL", {}},
@@ -437,6 +442,30 @@ const std::vector<Session>& Sessions() {
        .keys = "alt+v t t Return Control_L ctrl+Home h",
        .said = {"from its first word to its very last one"},
        .within = 20},
+    }},
+    Session{"CrowdedPages", {
+      // Pages of tens of thousands of links, headings or fields, an image map of ten thousand areas and a row of a
+      // thousand cells: each is read, and the keys that move by link, heading or field are answered at once on it,
+      // from its end back.
+      // Its first line holds the heading and every link, and is said as one utterance: only its title is heard
+      // whole before the keys cut that line short.
+      {"a page of fifty thousand links, its title said", "ctrl+o window:Open type:$/huge/links?50000 Return",
+       {"Huge page"}},
+      {.name = "Shift+Tab from its end reaches its last link", .keys = "Control_L ctrl+End shift+Tab",
+       .said = {"Link 49999"}, .within = 10},
+      {"a page of twenty thousand headings", "ctrl+o window:Open type:$/huge/headings?20000 Return",
+       {"Opening heading"}},
+      {.name = "Shift+H from its end reaches one of its last headings", .keys = "Control_L ctrl+End shift+h",
+       .said = {"Heading level 3 Heading 1999"}, .within = 10},
+      {"a form of ten thousand fields", "ctrl+o window:Open type:$/huge/controls?10000 Return", {"Opening heading"}},
+      {.name = "Shift+F from its end reaches its last field", .keys = "Control_L ctrl+End shift+f",
+       .said = {"Field 9999"}, .within = 10},
+      {"an image map of ten thousand areas", "ctrl+o window:Open type:$/huge/areas?10000 Return", {"Opening heading"}},
+      {.name = "the page after the map is reached", .keys = "Control_L ctrl+End", .said = {"Closing words"},
+       .within = 10},
+      {"a row of a thousand cells", "ctrl+o window:Open type:$/huge/columns?1000 Return", {"Opening heading"}},
+      {.name = "the page after the row is reached", .keys = "Control_L ctrl+End", .said = {"Closing words"},
+       .within = 10},
     }},
     Session{"EndlessPages", {
       // Pages whose answer never ends are read once they have come: one whose server keeps the connection open

@@ -255,6 +255,16 @@ void LocalServer::Serve(int fd) {
     } else if (p == "/redirect") {
       std::string to = req.query.rfind("to=", 0) == 0 ? req.query.substr(3) : "/";
       answer = Response(302, "text/html", "", "Location: " + to + "\r\n");
+    } else if (p == "/redirect/long" || p == "/refresh/long") {
+      // "/redirect/long?<n>", "/refresh/long?<n>": a 302, or a page whose meta refresh sends its reader on at once,
+      // to /page with a query of n letters.
+      const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
+      const std::string to = "/page?" + std::string(n, 'a');
+      answer = p == "/redirect/long"
+                   ? Response(302, "text/html", "", "Location: " + to + "\r\n")
+                   : Response(200, "text/html",
+                              "<html><head><title>Sent on</title><meta http-equiv=\"refresh\" content=\"0; url=" + to +
+                                  "\"></head><body><p>Words of the page that sends its reader on</p></body></html>");
     } else if (p == "/loop") {
       answer = Response(302, "text/html", "", "Location: /loop\r\n");
     } else if (p == "/big") {
@@ -311,8 +321,9 @@ void LocalServer::Serve(int fd) {
     } else if (p.rfind("/huge/", 0) == 0) {
       // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
       // UTF-8 (bytes), one paragraph of n bytes (paragraph), paragraphs of a line each to n bytes (paragraphs), a
-      // table of n cells (table), n entities (entities) or a list box of n options (select); or a page of the usual
-      // body titled with n letters (title).
+      // table of n cells (table), n entities (entities), a list box of n options (select), n links (links), n
+      // headings (headings), a table of one row of n cells (columns), a form of n fields (controls) or an image map
+      // of n areas (areas); or a page of the usual body titled with n letters (title).
       const std::string kind = p.substr(6);
       const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
       std::string body = "<h1>Opening heading</h1>";
@@ -333,6 +344,26 @@ void LocalServer::Serve(int fd) {
         body += "<select>";
         for (size_t i = 0; i < n; ++i) body += "<option>Option " + std::to_string(i);
         body += "</select>";
+      } else if (kind == "links") {
+        for (size_t i = 0; i < n; ++i)
+          body += "<a href=\"#l" + std::to_string(i) + "\">Link " + std::to_string(i) + "</a> ";
+      } else if (kind == "headings") {
+        for (size_t i = 0; i < n; ++i) body += "<h3>Heading " + std::to_string(i) + "</h3>";
+      } else if (kind == "columns") {
+        body += "<table><tr>";
+        for (size_t i = 0; i < n; ++i) body += "<td>Cell " + std::to_string(i);
+        body += "</table>";
+      } else if (kind == "controls") {
+        body += "<form>";
+        for (size_t i = 0; i < n; ++i)
+          body += "<input name=f" + std::to_string(i) + " title=\"Field " + std::to_string(i) + "\">";
+        body += "</form>";
+      } else if (kind == "areas") {
+        body += "<img src=\"/nothing.png\" usemap=\"#m\" alt=\"Map\" width=10 height=10><map name=m>";
+        for (size_t i = 0; i < n; ++i)
+          body += "<area href=\"#a" + std::to_string(i) + "\" alt=\"Area " + std::to_string(i) +
+                  "\" coords=\"0,0,1,1\">";
+        body += "</map>";
       } else if (kind == "entities") {
         body += "<p>";
         for (size_t i = 0; i < n; ++i) body += "&amp;";

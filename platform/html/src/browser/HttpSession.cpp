@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string_view>
 
 #include "Address.h"
+#include "BrowserCore.h"
 #include "CurlLibrary.h"
+#include "Url.h"
 #include "win/text.h"
 
 namespace zelora::html {
@@ -81,6 +84,10 @@ struct Transfer {
   const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   const std::u16string* url = nullptr;
+  long answerStatus = 0;      // the status of the answer whose headers are coming, or came last
+  bool headersEnded = false;  // that answer's headers came whole
+  bool addressTooLong = false;  // it sent the browser on to an address longer than any loaded
+  bool cookieLineOpen = false;  // a request went out whose cookie line was left open (see SentHead)
 };
 
 // Whether `mark` (lower case) begins at `at` in the bytes, in either case.
@@ -172,7 +179,7 @@ LoadResult SoFar(const Transfer& t) {
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (t->cancel->load(std::memory_order_relaxed)) return 1;
+  if (t->cancel->load(std::memory_order_relaxed) || t->cookieLineOpen) return 1;
   const Clock::time_point now = Clock::now();
   if (PageHasCome(*t, now)) {
     t->settled = true;
@@ -184,6 +191,17 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     LoadResult soFar = SoFar(*t);
     if (soFar.httpStatus < 400) (*t->early)(std::move(soFar));
   }
+  return 0;
+}
+
+// What the library sends and tells. The http library of the system leaves a request's cookie line open, without
+// its cookies and without the blank line that ends the request, when the request is already some 8 KiB long
+// before its cookies (a long address): its server then waits for the rest of the request until the load's time
+// is up. Such a request is known as it goes out, by its empty cookie line, and the transfer ends at once.
+int SentHead(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_OUT) return 0;
+  auto* t = static_cast<Transfer*>(user);
+  if (std::string_view(data, size).find("\r\nCookie: \r\n") != std::string_view::npos) t->cookieLineOpen = true;
   return 0;
 }
 
@@ -199,6 +217,28 @@ size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
     t->markup = value.find("html") != std::string::npos;
   } else if (line.size() > 5 && MarkAt(line, 0, "http/")) {
     t->markup = true;  // a new answer (after a redirect): HTML until its type says otherwise
+    const size_t blank = line.find(' ');
+    t->answerStatus =
+        blank == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
+    t->headersEnded = false;
+  } else if (line == "\r\n" || line == "\n") {
+    t->headersEnded = true;
+  } else if (t->answerStatus >= 300 && t->answerStatus < 400 && line.size() > kMaxAddressLength &&
+             MarkAt(line, 0, "location:")) {
+    // An address to go on to that is longer than any loaded is refused as a typed one is, before the browser
+    // asks for it or keeps it.
+    std::string_view value = line.substr(9);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      value.remove_suffix(1);
+    char* effective = nullptr;
+    std::u16string base = *t->url;
+    if (t->curl->EasyGetinfo(t->handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+      base = win::Utf8ToWide(effective);
+    if (Url::Resolve(base, win::Utf8ToWide(std::string(value))).size() > kMaxAddressLength) {
+      t->addressTooLong = true;
+      return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
   }
   return n;
 }
@@ -258,6 +298,16 @@ void HttpSession::ClearCookies() {
 
 LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
                               const std::atomic<bool>& cancel) {
+  bool cookieLineOpen = false;
+  LoadResult r = FetchOnce(request, options, cancel, true, &cookieLineOpen);
+  // A request the library could not send whole with its cookies is sent again without them, as the library
+  // means to send a request too long for them.
+  if (cookieLineOpen && !cancel.load()) r = FetchOnce(request, options, cancel, false, &cookieLineOpen);
+  return r;
+}
+
+LoadResult HttpSession::FetchOnce(const LoadRequest& request, const BrowserOptions& options,
+                                  const std::atomic<bool>& cancel, bool cookies, bool* cookieLineOpen) {
   LoadResult r;
   r.finalUrl = request.url;
   const CurlLibrary* curl = CurlLibrary::The();
@@ -298,7 +348,12 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   curl->EasySetopt(h, CURLOPT_HEADERFUNCTION, HeaderLine);
   curl->EasySetopt(h, CURLOPT_HEADERDATA, &t);
   if (share->handle) curl->EasySetopt(h, CURLOPT_SHARE, share->handle);
-  curl->EasySetopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
+  if (cookies) {
+    curl->EasySetopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
+    curl->EasySetopt(h, CURLOPT_DEBUGFUNCTION, SentHead);
+    curl->EasySetopt(h, CURLOPT_DEBUGDATA, &t);
+    curl->EasySetopt(h, CURLOPT_VERBOSE, 1L);  // for the requests' heads, to SentHead
+  }
   if (!request.proxy.empty()) curl->EasySetopt(h, CURLOPT_PROXY, request.proxy.c_str());
   if (!request.referrer.empty()) curl->EasySetopt(h, CURLOPT_REFERER, request.referrer.c_str());
   if (headers) curl->EasySetopt(h, CURLOPT_HTTPHEADER, headers);
@@ -327,6 +382,13 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   // said it had (its server ended or closed the connection midway).
   if ((code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PARTIAL_FILE) && t.markup && t.bodyCome) code = CURLE_OK;
   if (code == CURLE_ABORTED_BY_CALLBACK && t.settled) code = CURLE_OK;
+  *cookieLineOpen = t.cookieLineOpen;
+  // An answer that sends the browser on with a header line too long for the library to take (it says it ran out
+  // of memory) is refused as one whose address to go on to is too long: that line is its address, or the address
+  // cannot be told from it.
+  if (code == CURLE_OUT_OF_MEMORY && !t.headersEnded && t.answerStatus >= 300 && t.answerStatus < 400)
+    t.addressTooLong = true;
+  if (t.addressTooLong) code = CURLE_URL_MALFORMAT;
   switch (code) {
     case CURLE_OK:
       if (status >= 400) Fail(&r, LoadFailure::kHttp, static_cast<HRESULT>(status));

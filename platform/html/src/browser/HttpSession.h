@@ -14,6 +14,12 @@ class HttpSession {
   static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel);
   // Forgets every cookie of the store.
   static void ClearCookies();
+
+ private:
+  // One transfer, with the cookies or without; `cookieLineOpen` tells whether it ended as a request of it could
+  // not be sent whole with them.
+  static LoadResult FetchOnce(const LoadRequest& request, const BrowserOptions& options,
+                              const std::atomic<bool>& cancel, bool cookies, bool* cookieLineOpen);
 };
 
 }  // namespace zelora::html

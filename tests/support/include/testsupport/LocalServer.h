@@ -4,6 +4,8 @@
 //
 //   /fixtures/<name>     the fixture file (text/html without a charset, text/css or text/plain by its extension)
 //   /redirect?to=<path>  302 to the path
+//   /redirect/long?<n>   302 to /page with a query of n letters
+//   /refresh/long?<n>    a page titled "Sent on" whose meta refresh sends its reader at once where /redirect/long does
 //   /loop                302 to itself, without end
 //   /big                 200 with a body of 4 MiB and no length (sent until the client stops reading)
 //   /hang                accepts and never answers (until the server stops)
