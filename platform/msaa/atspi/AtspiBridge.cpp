@@ -623,6 +623,8 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == kShownEvent) {
     if (e.detail1) {
       PoppedUp(e.source);
+      // A static text shown in a dialog (a message box's details, shown on asking) is said as a status text is.
+      if (IsStaticText(e.source, RoleOf(e.source))) Notify(EVENT_OBJECT_NAMECHANGE, e.source);
     } else {
       HiddenAway(e.source);
     }
