@@ -50,14 +50,17 @@ hears "Down Down" "Sat 6 April 2024" "Down into a Qt calendar's next month did n
 
 views_done
 
-# A message box's details, which no key reaches: said as they are shown, the box having been read without them.
+# A message box: read once as it opens, without its details, which no key reaches, and which are said as they are
+# shown.
 views_on dialogs "Qt views Text... push button" "the Qt program's dialogs tab was not read"
 quiet
 hears "Tab Tab Tab Tab Tab Tab" "Details... push button" "Tab did not reach the Qt program's details button"
 from=$(said_lines)
 hears space "Copy failed  The copy could not be made. OK push button" "the Qt message box was not read as it opened"
-! said_within "$from" "Disk full" || fail "the Qt message box's hidden details were read as it opened"
 quiet
+! said_within "$from" "Disk full" || fail "the Qt message box's hidden details were read as it opened"
+# Its text, which Qt gives its label as the box is being built, is read with the box, not said again after it.
+! said_since "$from" "The copy could not be made." || fail "the Qt message box's text was said again after the box"
 hears Tab "Show Details... push button" "Tab did not reach the Qt message box's details button"
 hears space "Disk full on drive two." "the Qt message box's details were not said as they were shown"
 hears Escape "Qt views Details... push button" "Escape on the Qt message box did not go back to its button"

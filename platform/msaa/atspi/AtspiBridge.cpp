@@ -651,6 +651,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // focus is in its field, whose own change tells it.
     const AtspiRole role = RoleOf(e.source);
     if (role == ATSPI_ROLE_LABEL) {
+      // A label given its text while its window is being built (Qt names a dialog's labels after telling of the
+      // dialog) is read with the window as it is shown, not said again after it.
+      const Mirror* shown = MirrorOf(e.source);
+      if (!shown || !shown->shown) return;
       if (std::find(renamedLabels_.begin(), renamedLabels_.end(), e.source) == renamedLabels_.end() &&
           renamedLabels_.size() < kMaxRenamedLabels)
         renamedLabels_.push_back(static_cast<AtspiAccessible*>(g_object_ref(e.source)));
