@@ -3,7 +3,7 @@
 # session bus, under a window manager: Alt+F opens the File menu, which stays open, and reads its first item; Down
 # reads the next item alone and Return runs it; Escape closes the menu back to its bar, whose item is read as one
 # that opens a submenu, and Escape again to the control that had the focus; a list's context menu is said popping
-# up, then its first item. Skipped (exit 77) without xvfb-run or dbus-run-session.
+# up, then its first item, and closing it, at once or from an item, reads the list again. Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -32,6 +32,9 @@ hears Escape "Fruits Apples selected" "Escape on a Qt menu bar did not go back t
 hears Menu "popup menu" "the Menu key on a Qt list did not say its context menu popping up"
 hears Down "Remove" "Down in a Qt list's context menu did not say its first item"
 hears Escape "Fruits Apples selected" "Escape in a Qt list's context menu did not go back to the list"
+# Closed at once, before any of its items took the focus: the list is read again all the same.
+hears Menu "popup menu" "the Menu key on a Qt list did not say its context menu popping up again"
+hears Escape "Fruits Apples selected" "Escape on a Qt list's context menu just popped up did not read the list again"
 ! menu_runs open || fail "a Qt menu's item ran unasked"
 
 views_done

@@ -2,7 +2,8 @@
 # The desktop reader on a Qt 6 program's value controls, as a person uses them, in a fresh home, a private X server
 # and session bus, under a window manager: the field of a combo box one types into says the item Up and Down bring
 # into it once; a date field says the part of the date Tab comes to, and the date Up and Down make; a calendar says
-# the day a move comes to. Skipped (exit 77) without xvfb-run or dbus-run-session.
+# the day a move comes to; a message box says its details as they are shown. Skipped (exit 77) without xvfb-run or
+# dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/DesktopSession.sh "$@"
@@ -48,7 +49,24 @@ hears Down "Sat 23 March 2024" "Down in a Qt calendar did not say the day a week
 hears "Down Down" "Sat 6 April 2024" "Down into a Qt calendar's next month did not say the day with its month"
 
 views_done
+
+# A message box: read once as it opens, without its details, which no key reaches, and which are said as they are
+# shown.
+views_on dialogs "Qt views Text... push button" "the Qt program's dialogs tab was not read"
+quiet
+hears "Tab Tab Tab Tab Tab Tab" "Details... push button" "Tab did not reach the Qt program's details button"
+from=$(said_lines)
+hears space "Copy failed  The copy could not be made. OK push button" "the Qt message box was not read as it opened"
+quiet
+! said_within "$from" "Disk full" || fail "the Qt message box's hidden details were read as it opened"
+# Its text, which Qt gives its label as the box is being built, is read with the box, not said again after it.
+! said_since "$from" "The copy could not be made." || fail "the Qt message box's text was said again after the box"
+hears Tab "Show Details... push button" "Tab did not reach the Qt message box's details button"
+hears space "Disk full on drive two." "the Qt message box's details were not said as they were shown"
+hears Escape "Qt views Details... push button" "Escape on the Qt message box did not go back to its button"
+views_done
+
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop Qt values: a combo box's field says the item it comes to once, a date field its parts and new dates," \
-  "a calendar the days it comes to"
+  "a calendar the days it comes to, a message box its details"

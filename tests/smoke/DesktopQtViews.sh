@@ -7,7 +7,8 @@
 # moves along a row read the cell reached with its column's name, its other moves the row reached, without the
 # table's name again, be it by Down or by Tab; the colour and font dialogs are read with their titles and focused
 # controls by their labels (a list no label names by the label above it, a check box in a group by its own name);
-# in a Qt editor Up and Down read the line they come to, its context menu is said popping up, then its first item.
+# in a Qt editor Up and Down read the line they come to, its context menu is said popping up, then its first item
+# alone, and closing it reads the editor again.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -98,9 +99,26 @@ wait_for 10 said_since "$from" "c" || fail "the keys typed into the Qt editor we
 quiet
 hears Up "ab" "Up in a Qt editor did not read the line it came to"
 hears Down "c" "Down in a Qt editor did not read the line it came to"
-# Its context menu (the Menu key), which pops up by itself: said popping up, then Down says its first item.
+# Its context menu (the Menu key), which pops up by itself: said popping up, then Down says its first item alone,
+# the menu having the keys, not the editor's line; Escape goes back to the editor, read again, whether an item of
+# the menu took the focus or not.
 hears Menu "popup menu" "the Menu key in a Qt editor did not say its context menu popping up"
+from=$(said_lines)
 hears Down "Undo" "Down in a Qt editor's context menu did not say its first item"
+quiet
+[ "$(tail -n +"$((from + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//')" = Undo ] ||
+  fail "Down in a Qt editor's context menu said more than its first item"
+# Types Escape at a person's pace and waits for the editor to be read, or fails saying $1.
+escape_to_editor() {
+  local from
+  from=$(said_lines)
+  "$tests/xkeys" pace Escape || fail "Escape could not be typed"
+  wait_for 10 said_within "$from" "edit" || fail "$1"
+  quiet
+}
+escape_to_editor "Escape in a Qt editor's context menu did not go back to the editor"
+keys_pace=1 hears Menu "popup menu" "the Menu key in a Qt editor did not say its context menu popping up again"
+escape_to_editor "Escape on a Qt editor's context menu just popped up did not read the editor again"
 kill "$editor" || fail "the Qt editor ended before its time"
 wait "$editor" 2>/dev/null || true
 

@@ -31,6 +31,8 @@ constexpr guint kReplacementMs = 50;
 // How long a label's new text waits to be told, and how many labels wait at most: a key typed into a search field
 // changes the field, then the count the dialog shows, and the count is said after the letter, not cut by it.
 constexpr guint kRenamedLabelMs = 250;
+// How long after a menu that popped up by itself closes the program's word of the focus coming back is waited for.
+constexpr guint kMenuClosedMs = 150;
 constexpr size_t kMaxRenamedLabels = 16;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
@@ -145,6 +147,7 @@ AtspiBridge::~AtspiBridge() {
   if (selectionCheck_) g_source_remove(selectionCheck_);
   if (expansionCheck_) g_source_remove(expansionCheck_);
   if (renamedCheck_) g_source_remove(renamedCheck_);
+  ForgetPopped();
   for (AtspiAccessible* label : renamedLabels_) g_object_unref(label);
   if (listener_) {
     for (const char* type : kWindowEvents) {
@@ -539,7 +542,8 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     const bool regained = m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt;
     // Nor is a window in front that was never left: Qt tells its window's activation again as a menu of the
     // window opens and closes, and bringing it in front would read its title again with the menu's next item.
-    const bool kept = m->deactivatedAt == 0 && m->focusHeld;
+    // So is the window a menu that popped up by itself was opened from, while it is open or just closed.
+    const bool kept = (m->deactivatedAt == 0 && m->focusHeld) || (poppedFromTop_ && poppedFromTop_ == m->top);
     if (!fromMenu && ((!regained && !kept) || GetForegroundWindow() != m->hwnd)) SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
@@ -594,10 +598,15 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // keyboard has begun or ended), has not moved either; nor has a focus told again to the object that
     // never lost it (GTK tells it twice when its window comes back).
     // Nor has a focus given back to the object that lost it, nothing having taken it meanwhile.
+    // The focus coming back to the control a menu that popped up by itself was opened from has moved, though: the
+    // menu had the keys meanwhile, and the control is read again.
+    const bool backFromMenu = poppedFrom_ == e.source && poppedFromTop_ == m->top;
     const bool unmoved =
-        leftForNone ||
-        (m->focus == e.source &&
-         (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt)));
+        !backFromMenu &&
+        (leftForNone ||
+         (m->focus == e.source &&
+          (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt))));
+    if (backFromMenu) ForgetPopped();
     m->deactivatedAt = 0;
     m->focusHeld = true;
     // GTK tells the focus of a tab list, then of its chosen tab, as which the list has been read.
@@ -612,7 +621,13 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == kShownEvent) {
-    if (e.detail1) PoppedUp(e.source);
+    if (e.detail1) {
+      PoppedUp(e.source);
+      // A static text shown in a dialog (a message box's details, shown on asking) is said as a status text is.
+      if (IsStaticText(e.source, RoleOf(e.source))) Notify(EVENT_OBJECT_NAMECHANGE, e.source);
+    } else {
+      HiddenAway(e.source);
+    }
     return;
   }
   if (type.rfind("object:state-changed:", 0) == 0) {
@@ -636,6 +651,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // focus is in its field, whose own change tells it.
     const AtspiRole role = RoleOf(e.source);
     if (role == ATSPI_ROLE_LABEL) {
+      // A label given its text while its window is being built (Qt names a dialog's labels after telling of the
+      // dialog) is read with the window as it is shown, not said again after it.
+      const Mirror* shown = MirrorOf(e.source);
+      if (!shown || !shown->shown) return;
       if (std::find(renamedLabels_.begin(), renamedLabels_.end(), e.source) == renamedLabels_.end() &&
           renamedLabels_.size() < kMaxRenamedLabels)
         renamedLabels_.push_back(static_cast<AtspiAccessible*>(g_object_ref(e.source)));
@@ -737,7 +756,53 @@ void AtspiBridge::PoppedUp(AtspiAccessible* object) {
   const bool byItself = parent == application_;
   if (parent) g_object_unref(parent);
   if (!byItself) return;
-  if (Mirror* m = MirrorOrAdd(object)) NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, m->hwnd, OBJID_CLIENT, CHILDID_SELF);
+  Mirror* menu = MirrorOrAdd(object);
+  if (!menu) return;
+  NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, menu->hwnd, OBJID_CLIENT, CHILDID_SELF);
+  // The menu takes the keys from the control that had the focus: Down is the menu's, not a line for an editor to
+  // read. The control is read again when the focus comes back to it.
+  HWND focus = GetFocus();
+  for (auto& [top, m] : mirrors_) {
+    if (!focus || !m.focus || &m == menu || (focus != m.edit && focus != m.holder && focus != m.list)) continue;
+    ForgetPopped();
+    poppedMenu_ = static_cast<AtspiAccessible*>(g_object_ref(object));
+    poppedFromTop_ = static_cast<AtspiAccessible*>(g_object_ref(m.top));
+    poppedFrom_ = static_cast<AtspiAccessible*>(g_object_ref(m.focus));
+    SetFocus(nullptr);
+    break;
+  }
+}
+
+void AtspiBridge::HiddenAway(AtspiAccessible* object) {
+  if (!poppedMenu_ || object != poppedMenu_) return;
+  if (menuClosed_) g_source_remove(menuClosed_);
+  menuClosed_ = g_timeout_add(kMenuClosedMs, TellMenuClosed, this);
+}
+
+gboolean AtspiBridge::TellMenuClosed(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->menuClosed_ = 0;
+  auto it = bridge->poppedFromTop_ ? bridge->mirrors_.find(bridge->poppedFromTop_) : bridge->mirrors_.end();
+  AtspiAccessible* control =
+      bridge->poppedFrom_ ? static_cast<AtspiAccessible*>(g_object_ref(bridge->poppedFrom_)) : nullptr;
+  const Mirror* menu = bridge->poppedMenu_ ? bridge->MirrorOf(bridge->poppedMenu_) : nullptr;
+  bridge->ForgetPopped();
+  // The focus still in the menu, or nowhere: nothing took it as the menu closed, and it is back on the control.
+  HWND focus = GetFocus();
+  const bool untold = !focus || (menu && GetAncestor(focus, GA_ROOT) == menu->hwnd);
+  if (control && it != bridge->mirrors_.end() && untold && bridge->active_ && !bridge->FocusElsewhere()) {
+    bridge->Focus(it->second, control);
+  }
+  if (control) g_object_unref(control);
+  return G_SOURCE_REMOVE;
+}
+
+void AtspiBridge::ForgetPopped() {
+  if (menuClosed_) g_source_remove(menuClosed_);
+  menuClosed_ = 0;
+  Forget(poppedMenu_);
+  Forget(poppedFromTop_);
+  Forget(poppedFrom_);
 }
 
 bool AtspiBridge::FocusElsewhere() {

@@ -185,6 +185,11 @@ class AtspiBridge {
   // An object shown: a menu that pops up by itself (a context menu) is told popping up, before Down comes to its
   // first item. Qt tells of it by nothing else, and focuses none of its items until then.
   void PoppedUp(AtspiAccessible* object);
+  // An object hidden: a menu that popped up by itself closing without giving the focus to anything is followed, a
+  // moment later, by the control it was opened from being read again (TellMenuClosed).
+  void HiddenAway(AtspiAccessible* object);
+  static gboolean TellMenuClosed(gpointer self);
+  void ForgetPopped();
   void FocusGone(Mirror& m);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
@@ -275,6 +280,13 @@ class AtspiBridge {
   int expansionLooks_ = 0;                   // the looks it has left
   std::vector<AtspiAccessible*> renamedLabels_;  // the labels whose new text waits to be told, referenced
   guint renamedCheck_ = 0;                       // the source of TellRenamedLabels
+  // The menu that popped up by itself while it shows, the top-level whose focused control it was opened from and
+  // that control, referenced: the menu takes the keys, though Qt tells no focus in it until Down comes to an item,
+  // and when it closes having focused nothing, Qt gives the focus back to the control without telling.
+  AtspiAccessible* poppedMenu_ = nullptr;
+  AtspiAccessible* poppedFromTop_ = nullptr;
+  AtspiAccessible* poppedFrom_ = nullptr;
+  guint menuClosed_ = 0;  // the source of TellMenuClosed
 };
 
 }  // namespace zelora::msaa::atspi

@@ -275,7 +275,7 @@ void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
 
 void AtspiBridge::HoldList(Mirror& m, AtspiAccessible* list, int row) {
   m.row = row;
-  if (m.list && m.listed == list && m.focusTarget == list) {
+  if (m.list && m.listed == list && m.focusTarget == list && GetFocus() == m.list) {
     FocusRow(m, row);
     return;
   }

@@ -192,11 +192,16 @@ void AddItemLabels(AtspiAccessible* a, int depth, int* budget, std::u16string* t
 
 }  // namespace
 
+bool IsStaticText(AtspiAccessible* a, AtspiRole role) {
+  return role == ATSPI_ROLE_TEXT && !HasState(a, ATSPI_STATE_EDITABLE) && !HasState(a, ATSPI_STATE_FOCUSABLE);
+}
+
 std::u16string ReadNameOf(AtspiAccessible* a) {
   std::u16string label = LabelOf(a);
   if (!label.empty()) return label;
   std::u16string name = NameOf(a);
   const AtspiRole role = RoleOf(a);
+  if (name.empty() && IsStaticText(a, role)) ValueOf(a, &name);
   if (role == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
   if (IsLayoutContainer(a, role, name)) return {};
   if (name.empty() && IsTextRole(role)) {  // the field of a combo box one types into is named by the box
@@ -229,6 +234,7 @@ LONG ReadRoleOf(AtspiAccessible* a, AtspiRole role) {
   if (role == ATSPI_ROLE_FILLER && atspi_accessible_get_child_count(a, nullptr) == 0 &&
       HasState(a, ATSPI_STATE_FOCUSABLE))
     return ROLE_SYSTEM_LIST;
+  if (IsStaticText(a, role)) return ROLE_SYSTEM_STATICTEXT;
   return RoleFromAtspi(role);
 }
 

@@ -92,6 +92,9 @@ std::u16string ComboTextOf(AtspiAccessible* a);
 // labels of its own), the texts of the labels it shows; a list, tree or table that has no name, the labels beside
 // it that say they label it (Qt gives its item views no labelled-by relation), else the label above it.
 std::u16string ReadNameOf(AtspiAccessible* a);
+// Whether an object is a text that is neither typed into nor reached by the keys (the detailed text a message box
+// shows on asking): read as the static text it is, named by its text.
+bool IsStaticText(AtspiAccessible* a, AtspiRole role);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a, AtspiRole role);
