@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # GTK's controls as a person meets them in GTK's own gallery of them (gtk3-widget-factory), in a fresh home, a
 # private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
-# into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
-# menu item is read with its shortcut, its text's context menu as one, opened once or again, and Ctrl+A in its
-# text says the text selected once, Ctrl+PageUp between its documents says the document's tab, and its Find and
-# Replace dialog says its count of what its search finds.
+# into say the item the field comes to show, and neither its last letter nor that it is selected; a toggle button
+# is read with its state, said again as Space turns it; a GTK editor's menu item is read with its shortcut, its
+# text's context menu as one, opened once or again, and Ctrl+A in its text says the text selected once,
+# Ctrl+PageUp between its documents says the document's tab, and its Find and Replace dialog says its count of
+# what its search finds.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,6 +31,16 @@ for row in "Down|Donald Duck" "Down|Mickey Mouse" "Up|Donald Duck"; do
     ! said_since "$heard_from" "$stray" || fail "'${row%%|*}' in the combo box's field said '$stray'"
   done
 done
+
+# A toggle button is read as the check box it is, with its state, and Space turning it says its new state. It is
+# the gallery's thirteenth control on from its combo box's field.
+keys_say "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab" "togglebutton check box not checked" \
+  "the gallery's toggle button was not read with its state" 30
+quiet
+keys_say space "togglebutton check box checked" "Space on the gallery's toggle button did not say it pressed in"
+quiet
+keys_say space "togglebutton check box not checked" "Space on the gallery's toggle button did not say it let out"
+quiet
 
 # A GTK editor's menu item is read with its shortcut.
 heard_from=$(said_lines)
@@ -94,5 +105,5 @@ heard_within "$heard_from" " occurrence" || fail "the GTK editor's count of what
 quiet
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut;" \
-  "Ctrl+A said; a document's tab said; a search's count said"
+echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a toggle button's state said;" \
+  "a menu item said with its shortcut; Ctrl+A said; a document's tab said; a search's count said"
