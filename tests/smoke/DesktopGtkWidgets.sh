@@ -4,8 +4,8 @@
 # into say the item the field comes to show, and neither its last letter nor that it is selected; a toggle button
 # is read with its state, said again as Space turns it; a GTK editor's menu item is read with its shortcut, its
 # text's context menu as one, opened once or again, and Ctrl+A in its text says the text selected once,
-# Ctrl+PageUp between its documents says the document's tab, and its Find and Replace dialog says its count of
-# what its search finds.
+# Ctrl+PageUp between its documents says the document's tab, and its Find and Replace dialog and its find bar say
+# their count of what the search finds.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -42,7 +42,9 @@ quiet
 keys_say space "togglebutton check box not checked" "Space on the gallery's toggle button did not say it let out"
 quiet
 
-# A GTK editor's menu item is read with its shortcut.
+# A GTK editor's menu item is read with its shortcut. (Its window is made wide enough for its find bar to show
+# all of its parts: one too narrow hides its count.)
+gsettings set org.xfce.mousepad.state.window width 1000 || fail "the GTK editor's window could not be widened"
 heard_from=$(said_lines)
 (cd "$tmp/elsewhere" && exec mousepad) >"$tmp/mousepad.txt" 2>&1 &
 pids+=($!)
@@ -61,6 +63,19 @@ quiet
 # move to the text's start before it tells the selection).
 "$tests/xkeys" type h e l l o space x
 wait_for 10 said_within "$heard_from" "x" || fail "the letters typed in the GTK editor were not said"
+quiet
+# Its find bar (Ctrl+F, in the editor's own window) says its count as it changes, as a dialog's is said: one
+# found, then none. (The bar shows its first count, of its first search, without telling it.)
+keys_say ctrl+f "edit blank" "Ctrl+F in the GTK editor did not say its find bar's field"
+quiet
+keys_say z z "the letter typed in the GTK editor's find bar was not said"
+quiet
+keys_say "BackSpace h" " occurrence" "the GTK editor's find bar did not say that its search finds one"
+quiet
+heard_within "$heard_from" " occurrence" || fail "the GTK editor's find bar's count was cut"
+keys_say z " occurrences" "the GTK editor's find bar did not say that its search finds nothing"
+quiet
+keys_say Escape "edit hello x" "the GTK editor's text was not read back from its find bar"
 quiet
 heard_from=$(said_lines)
 "$tests/xkeys" pace ctrl+a
@@ -106,4 +121,5 @@ quiet
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a toggle button's state said;" \
-  "a menu item said with its shortcut; Ctrl+A said; a document's tab said; a search's count said"
+  "a menu item said with its shortcut; a find bar's count said; Ctrl+A said; a document's tab said;" \
+  "a search's count said"
