@@ -38,6 +38,26 @@ DWORD TickDistance(DWORD now, DWORD then) {
   return static_cast<DWORD>(std::abs(static_cast<long long>(static_cast<std::int32_t>(now - then))));
 }
 
+// How far up from a text the tool bar it stands in is looked for (a bar's item holds the text).
+constexpr int kBarTextDepth = 2;
+
+// Whether a text stands in the tool bar that holds the control with the keyboard focus: the count of what an
+// editor's find bar finds, beside the field being typed into. A window's other texts (its status bar's line and
+// column, changing at every key) are not.
+bool IsStatusOfFocusedBar(const CAccessible& text) {
+  HWND focus = GetFocus();
+  if (!focus) return false;
+  CAccessible bar = text;
+  for (int depth = 0; depth < kBarTextDepth; ++depth) {
+    bar = bar.GetParent();
+    if (!bar.IsValid()) return false;
+    if (bar.GetRole() != ROLE_SYSTEM_TOOLBAR) continue;
+    CAccessible focused(focus);
+    return focused.IsValid() && focused.IsInside(bar);
+  }
+  return false;
+}
+
 }  // namespace
 
 void CReader::ResetProcessValues() { gProcess = ProcessValues(); }
@@ -182,10 +202,11 @@ void CReader::OnNameChange(const CAccessible& object) {
     return;
   }
   // A dialog's status text (how many places a search finds, what a replacement did, the step a long task is at)
-  // is said when it changes while shown, after what is being said: the letter just typed, the button pressed.
+  // is said when it changes while shown, after what is being said: the letter just typed, the button pressed. So
+  // is the status text of a find bar whose field is being typed into.
   if (role != ROLE_SYSTEM_STATICTEXT || !object.IsShown()) return;
   HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
-  if (!top || !(GetWindowClassName(top) == u"#32770")) return;
+  if (!top || !(GetWindowClassName(top) == u"#32770" || IsStatusOfFocusedBar(object))) return;
   const CWideString text = object.GetName();
   if (text.IsEmpty() || (text == lastStatusText_ && object.IsSameObject(lastStatusObject_))) return;
   lastStatusText_ = text;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # GTK's controls as a person meets them in GTK's own gallery of them (gtk3-widget-factory), in a fresh home, a
 # private X server and session bus, under a window manager: Down and Up in the field of a combo box one types
-# into say the item the field comes to show, and neither its last letter nor that it is selected; a GTK editor's
-# menu item is read with its shortcut, its text's context menu as one, opened once or again, and Ctrl+A in its
-# text says the text selected once, Ctrl+PageUp between its documents says the document's tab, and its Find and
-# Replace dialog says its count of what its search finds.
+# into say the item the field comes to show, and neither its last letter nor that it is selected; a toggle button
+# is read with its state, said again as Space turns it; a GTK editor's menu item is read with its shortcut, its
+# text's context menu as one, opened once or again, and Ctrl+A in its text says the text selected once,
+# Ctrl+PageUp between its documents says the document's tab, and its Find and Replace dialog and its find bar say
+# their count of what the search finds.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,7 +32,19 @@ for row in "Down|Donald Duck" "Down|Mickey Mouse" "Up|Donald Duck"; do
   done
 done
 
-# A GTK editor's menu item is read with its shortcut.
+# A toggle button is read as the check box it is, with its state, and Space turning it says its new state. It is
+# the gallery's thirteenth control on from its combo box's field.
+keys_say "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab" "togglebutton check box not checked" \
+  "the gallery's toggle button was not read with its state" 30
+quiet
+keys_say space "togglebutton check box checked" "Space on the gallery's toggle button did not say it pressed in"
+quiet
+keys_say space "togglebutton check box not checked" "Space on the gallery's toggle button did not say it let out"
+quiet
+
+# A GTK editor's menu item is read with its shortcut. (Its window is made wide enough for its find bar to show
+# all of its parts: one too narrow hides its count.)
+gsettings set org.xfce.mousepad.state.window width 1000 || fail "the GTK editor's window could not be widened"
 heard_from=$(said_lines)
 (cd "$tmp/elsewhere" && exec mousepad) >"$tmp/mousepad.txt" 2>&1 &
 pids+=($!)
@@ -50,6 +63,19 @@ quiet
 # move to the text's start before it tells the selection).
 "$tests/xkeys" type h e l l o space x
 wait_for 10 said_within "$heard_from" "x" || fail "the letters typed in the GTK editor were not said"
+quiet
+# Its find bar (Ctrl+F, in the editor's own window) says its count as it changes, as a dialog's is said: one
+# found, then none. (The bar shows its first count, of its first search, without telling it.)
+keys_say ctrl+f "edit blank" "Ctrl+F in the GTK editor did not say its find bar's field"
+quiet
+keys_say z z "the letter typed in the GTK editor's find bar was not said"
+quiet
+keys_say "BackSpace h" " occurrence" "the GTK editor's find bar did not say that its search finds one"
+quiet
+heard_within "$heard_from" " occurrence" || fail "the GTK editor's find bar's count was cut"
+keys_say z " occurrences" "the GTK editor's find bar did not say that its search finds nothing"
+quiet
+keys_say Escape "edit hello x" "the GTK editor's text was not read back from its find bar"
 quiet
 heard_from=$(said_lines)
 "$tests/xkeys" pace ctrl+a
@@ -94,5 +120,6 @@ heard_within "$heard_from" " occurrence" || fail "the GTK editor's count of what
 quiet
 kill "$reader"
 wait "$reader" 2>/dev/null || true
-echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a menu item said with its shortcut;" \
-  "Ctrl+A said; a document's tab said; a search's count said"
+echo "desktop GTK widgets: a combo box's field said as Up and Down fill it; a toggle button's state said;" \
+  "a menu item said with its shortcut; a find bar's count said; Ctrl+A said; a document's tab said;" \
+  "a search's count said"

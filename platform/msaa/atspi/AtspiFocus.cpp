@@ -147,6 +147,38 @@ AtspiAccessible* ChosenDay(AtspiAccessible* object) {
   return day;
 }
 
+// How far up from a field the tool bar it stands in is looked for, and how many of the bar's parts (its items, and
+// what each holds) are asked for.
+constexpr int kBarFieldDepth = 4;
+constexpr gint kMaxBarItems = 32;
+constexpr gint kMaxBarItemParts = 4;
+
+// GTK makes the object of a control only once it is asked for, and tells nothing of a control whose object was
+// never made: the parts of the tool bar a field stands in are asked for as the field takes the focus, so that the
+// bar's status text (the count of a find bar's search) tells its changes.
+void MakeBarParts(AtspiAccessible* field) {
+  AtspiAccessible* bar = Ref(field);
+  for (int depth = 0; depth < kBarFieldDepth && bar && RoleOf(bar) != ATSPI_ROLE_TOOL_BAR; ++depth) {
+    AtspiAccessible* up = atspi_accessible_get_parent(bar, nullptr);
+    g_object_unref(bar);
+    bar = up;
+  }
+  if (!bar) return;
+  if (RoleOf(bar) == ATSPI_ROLE_TOOL_BAR) {
+    const gint items = std::min<gint>(atspi_accessible_get_child_count(bar, nullptr), kMaxBarItems);
+    for (gint i = 0; i < items; ++i) {
+      AtspiAccessible* item = atspi_accessible_get_child_at_index(bar, i, nullptr);
+      if (!item) continue;
+      const gint parts = std::min<gint>(atspi_accessible_get_child_count(item, nullptr), kMaxBarItemParts);
+      for (gint j = 0; j < parts; ++j) {
+        if (AtspiAccessible* part = atspi_accessible_get_child_at_index(item, j, nullptr)) g_object_unref(part);
+      }
+      g_object_unref(item);
+    }
+  }
+  g_object_unref(bar);
+}
+
 // Qt tells no row of its trees expanded or collapsed.
 bool TellsNoExpansion(AtspiAccessible* list) { return list && RoleOf(list) == ATSPI_ROLE_TREE; }
 
@@ -252,6 +284,7 @@ void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
   objects_.erase(object);  // its object now lives in the edit window
   m.retakes = 0;
   TakeText(m);
+  MakeBarParts(object);
   if (!m.edit) {
     m.edit = MakeChild(kEditClass, m.hwnd);
     m.editForSpin = spin;

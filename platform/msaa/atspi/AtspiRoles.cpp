@@ -54,7 +54,9 @@ LONG RoleFromAtspi(AtspiRole role) {
       {ATSPI_ROLE_PROGRESS_BAR, ROLE_SYSTEM_PROGRESSBAR},
       {ATSPI_ROLE_LEVEL_BAR, ROLE_SYSTEM_PROGRESSBAR},
       {ATSPI_ROLE_PUSH_BUTTON, ROLE_SYSTEM_PUSHBUTTON},
-      {ATSPI_ROLE_TOGGLE_BUTTON, ROLE_SYSTEM_PUSHBUTTON},
+      // A button that stays pressed in or out is a check box drawn as a button, as the platform's own are: read
+      // with its state, and said again as Space turns it.
+      {ATSPI_ROLE_TOGGLE_BUTTON, ROLE_SYSTEM_CHECKBUTTON},
       {ATSPI_ROLE_PUSH_BUTTON_MENU, ROLE_SYSTEM_BUTTONMENU},
       {ATSPI_ROLE_RADIO_BUTTON, ROLE_SYSTEM_RADIOBUTTON},
       {ATSPI_ROLE_SCROLL_BAR, ROLE_SYSTEM_SCROLLBAR},
