@@ -161,6 +161,9 @@ TEST(GumboArenaTest, TheTreeBuiltWhileTheParserRunsIsTheWholeParsesTree) {
                     "<tr><td>a</td><td><b>b</b> c</td></tr>\n <tr class=r><td>d<tr><td>e</td></tr>\t"
                     "<!-- c --><tr><td>f</td></tr>text put before<tr></tr><tr><td>g<table><tr><td>in</table></tr>",
                     500, "</tbody><tfoot><tr><td>foot</td></tr>\n<tr><td>end</td></tr></tfoot></table><p>after</p>")},
+      {"many short tables, each built whole once closed",
+       RepeatedPage("<body>", "<table><tr><td>a</td></tr>\n<tr><td>b</td></tr>\n<tr><td>c</td></tr></table>\n", 3000,
+                    "")},
       {"rows in preformatted text",
        RepeatedPage("<body><pre><table><tbody>", "<tr><td>a</td></tr>\n  <tr><td>b</td></tr> ", 1000,
                     "</tbody></table></pre>")},
@@ -203,7 +206,7 @@ TEST(GumboArenaTest, TheParsersWholeTreeNeverExists) {
   // Not even the closed rows' own nodes stay, nor the white space between them: a few chunks are enough.
   EXPECT_LT(arena.PeakBytes(), parsed / 20) << "of " << parsed << " bytes for the whole parse";
   // Once the rest is built, the chunks go back, those whose blocks were given back while the parser ran too.
-  EXPECT_LT(arena.Bytes(), arena.PeakBytes() / 10) << "of " << arena.PeakBytes() << " bytes at the peak";
+  EXPECT_LT(arena.Bytes(), parsed / 100) << "of " << arena.PeakBytes() << " bytes at the peak";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class Builder {
     if (!arena_) return;
     if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
+      if (IsTableSection(n)) folds_.erase(n);  // its block may hold another section next
       ReleaseAttributes(n);
       if (!TakenFrom(n)) arena_->Release(n->v.element.children.data);  // a taken one's names its record
     } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
@@ -611,6 +612,8 @@ class Builder {
         cursor.tail = t;
       } else if (t) {
         cursor.tail = t;
+      } else if (IsElementNode(c) && !Closed(c)) {
+        break;  // the row the parser is in: looked at again next time
       } else if (!(pre == 0 && c->type == GUMBO_NODE_WHITESPACE)) {
         cursor.tail = nullptr;
         continue;
