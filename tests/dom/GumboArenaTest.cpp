@@ -153,6 +153,23 @@ TEST(GumboArenaTest, TheTreeBuiltWhileTheParserRunsIsTheWholeParsesTree) {
       {"content put before a table",
        RepeatedPage("<body><table>", "<tr><td>cell</td></tr><div>put before <p>the table</div>\n", 1500,
                     "</table><p>end</p>")},
+      // Long runs of rows in a table's sections are folded as the parse goes: what stands between rows (white
+      // space, kept in preformatted text; a comment; text put before the table; an empty row) and what a
+      // row holds (a table, a formatting element left open) must come out as in the parser's whole tree.
+      {"rows and what stands between them",
+       RepeatedPage("<body><table><thead><tr><th>h</th></tr>\n</thead><tbody>",
+                    "<tr><td>a</td><td><b>b</b> c</td></tr>\n <tr class=r><td>d<tr><td>e</td></tr>\t"
+                    "<!-- c --><tr><td>f</td></tr>text put before<tr></tr><tr><td>g<table><tr><td>in</table></tr>",
+                    500, "</tbody><tfoot><tr><td>foot</td></tr>\n<tr><td>end</td></tr></tfoot></table><p>after</p>")},
+      {"many short tables, each built whole once closed",
+       RepeatedPage("<body>", "<table><tr><td>a</td></tr>\n<tr><td>b</td></tr>\n<tr><td>c</td></tr></table>\n", 3000,
+                    "")},
+      {"rows in preformatted text",
+       RepeatedPage("<body><pre><table><tbody>", "<tr><td>a</td></tr>\n  <tr><td>b</td></tr> ", 1000,
+                    "</tbody></table></pre>")},
+      {"rows with formatting left open around them",
+       RepeatedPage("<body><b><table>", "<tr><td>a<i>open</td></tr>\n<tr><td>b</b>c</td></tr>\n", 700,
+                    "</table></b>after")},
       {"head opened again",
        RepeatedPage("<head></head><title>t</title><body>", "<h2>x</h2><pre>\n a\n  b</pre>", 2000, "")},
       {"body given up for a frameset",
@@ -186,10 +203,10 @@ TEST(GumboArenaTest, TheParsersWholeTreeNeverExists) {
   GumboArena arena;
   Tree built;
   ASSERT_TRUE(TreeBuilder::ParseDocument(OptionsFor(&arena), page, &built, &arena));
-  // What stays is the rows' own nodes (the parser may still move them) and the white space between them.
-  EXPECT_LT(arena.PeakBytes(), parsed / 4) << "of " << parsed << " bytes for the whole parse";
+  // Not even the closed rows' own nodes stay, nor the white space between them: a few chunks are enough.
+  EXPECT_LT(arena.PeakBytes(), parsed / 20) << "of " << parsed << " bytes for the whole parse";
   // Once the rest is built, the chunks go back, those whose blocks were given back while the parser ran too.
-  EXPECT_LT(arena.Bytes(), arena.PeakBytes() / 10) << "of " << arena.PeakBytes() << " bytes at the peak";
+  EXPECT_LT(arena.Bytes(), parsed / 100) << "of " << arena.PeakBytes() << " bytes at the peak";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class Builder {
     if (!arena_) return;
     if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
+      if (IsTableSection(n)) folds_.erase(n);  // its block may hold another section next
       ReleaseAttributes(n);
       if (!TakenFrom(n)) arena_->Release(n->v.element.children.data);  // a taken one's names its record
     } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
@@ -346,7 +347,9 @@ class Builder {
       }
       unsigned i = f.index;
       const auto* n = static_cast<const GumboNode*>(f.children->data[i]);
-      if (IsTextNode(n)) {
+      if (n == &folded_) {
+        f.index = i + 1;
+      } else if (IsTextNode(n)) {
         unsigned j = i;
         while (j + 1 < f.children->length && IsTextNode(static_cast<const GumboNode*>(f.children->data[j + 1]))) ++j;
         f.index = j + 1;
@@ -362,9 +365,11 @@ class Builder {
       } else if (IsElementNode(n)) {
         f.index = i + 1;
         if (const Taken* t = TakenFrom(n)) {
-          Attach(f, t->id);
           const uint32_t depth = f.depth + 1;
-          if (depth != t->depth && depth + t->height >= TreeBuilder::kMaxDepth) LimitDepth(t->id, depth);
+          for (; t; t = t->next) {  // a row and those folded into it
+            Attach(f, t->id);
+            if (depth != t->depth && depth + t->height >= TreeBuilder::kMaxDepth) LimitDepth(t->id, depth);
+          }
           f.leftState = true;  // only block boundaries are taken early
           Release(n);
           continue;
@@ -455,12 +460,21 @@ class Builder {
   // The parser records where an element ends when it closes it.
   static bool Closed(const GumboNode* n) { return n->v.element.end_pos.line != 0; }
 
-  // An element of the parser's tree whose subtree is built already.
+  // While the parser runs: how far an open element's children have been looked at (how many, and the last).
+  struct Seen {
+    unsigned count = 0;
+    const void* last = nullptr;
+  };
+
+  // An element of the parser's tree whose subtree is built already; the first of a run of rows folded into one
+  // names the others in order (see FoldTakenRows).
   struct Taken {
     NodeId id;
-    uint32_t depth;   // the depth it was built at
-    uint32_t height;  // how many levels of elements lie below it
+    uint16_t depth;   // the depth it was built at
+    uint16_t height;  // how many levels of elements lie below it
+    Taken* next;      // the next row of its run
   };
+  static_assert(TreeBuilder::kMaxDepth <= UINT16_MAX);
 
   // A taken element's node keeps an empty child list whose data names its record; the parser's own empty
   // lists have room for a child or no data.
@@ -495,7 +509,7 @@ class Builder {
       const auto [e, h] = heightWalk_.back();
       heightWalk_.pop_back();
       if (const Taken* t = e != root ? TakenFrom(e) : nullptr) {
-        height = std::max(height, h + t->height);
+        for (; t; t = t->next) height = std::max<uint32_t>(height, h + t->height);
         continue;
       }
       const GumboVector& children = e->v.element.children;
@@ -560,7 +574,55 @@ class Builder {
           settled = false;
         }
       }
+      if (IsTableSection(o.node)) FoldTakenRows(o.node, o.pre, seen);
     }
+  }
+
+  static bool IsTableSection(const GumboNode* n) {
+    if (n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+    const GumboTag tag = n->v.element.tag;
+    return tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT;
+  }
+
+  // A taken row stays in the parser's tree as an empty node, which is most of what a long table leaves there
+  // while it is parsed. Yet the parser never moves a table section's closed rows nor reads them again: it only
+  // appends to a section, a section is never where content is fostered to, and it is never the block that a
+  // misnested formatting element's end takes children from (the table above it stops that search). So rows
+  // taken one after another, with only white space between them (which gives no text between two blocks), are
+  // folded into the first of them, whose record names the others in order; the others and that white space go
+  // back to the arena, each leaving in its place in the section's list the one folded stand-in, which the
+  // building skips. The list keeps its length: this runs while the parser asks for memory, maybe to grow that
+  // very list for a child it has already numbered.
+  void FoldTakenRows(const GumboNode* section, uint16_t pre, Seen& seen) {
+    GumboVector& children = const_cast<GumboNode*>(section)->v.element.children;
+    FoldCursor& cursor = folds_[section];
+    if (cursor.at > children.length) cursor = FoldCursor{};  // never so: the parser only appends to a section
+    for (; cursor.at < children.length; ++cursor.at) {
+      auto* c = static_cast<GumboNode*>(children.data[cursor.at]);
+      if (c == &folded_) continue;
+      Taken* t = IsElementNode(c) ? const_cast<Taken*>(TakenFrom(c)) : nullptr;
+      if (t && cursor.tail) {
+        for (unsigned w = cursor.spaceFrom; w < cursor.at; ++w) {
+          Release(static_cast<const GumboNode*>(children.data[w]));
+          children.data[w] = &folded_;
+        }
+        cursor.tail->next = t;
+        Release(c);
+        children.data[cursor.at] = &folded_;
+        cursor.tail = t;
+      } else if (t) {
+        cursor.tail = t;
+      } else if (IsElementNode(c) && !Closed(c)) {
+        break;  // the row the parser is in: looked at again next time
+      } else if (!(pre == 0 && c->type == GUMBO_NODE_WHITESPACE)) {
+        cursor.tail = nullptr;
+        continue;
+      } else {
+        continue;
+      }
+      cursor.spaceFrom = cursor.at + 1;
+    }
+    if (seen.count && seen.count <= children.length) seen.last = children.data[seen.count - 1];
   }
 
   void Take(const GumboNode* n, uint32_t depth, uint32_t height, uint16_t pre) {
@@ -580,7 +642,8 @@ class Builder {
       stack_.push_back(f);
       Run();
     }
-    Taken& record = taken_.emplace_back(Taken{id, depth, height});
+    Taken& record =
+        taken_.emplace_back(Taken{id, static_cast<uint16_t>(depth), static_cast<uint16_t>(height), nullptr});
     // The node's attributes and child list go back; the node stays, empty, where the parser may move it.
     auto* node = const_cast<GumboNode*>(n);
     ReleaseAttributes(node);
@@ -650,15 +713,28 @@ class Builder {
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
   bool lastWasSpace_ = false;
-  // While the parser runs: how far each open element's children have been looked at (how many, and the last).
-  struct Seen {
-    unsigned count = 0;
-    const void* last = nullptr;
-  };
+  // While the parser runs: how far each open element's children have been looked at.
   std::unordered_map<const GumboNode*, Seen> seen_;
   std::deque<Taken> taken_;
+  // How far each table section's list was folded: the next child to look at, from which white space was kept
+  // since the last row (while that row may be followed by another), and that row.
+  struct FoldCursor {
+    unsigned at = 0;
+    unsigned spaceFrom = 0;
+    Taken* tail = nullptr;
+  };
+  std::unordered_map<const GumboNode*, FoldCursor> folds_;
+  static GumboNode folded_;  // what stands in a section's list for a row or white space folded away
   std::vector<std::pair<const GumboNode*, uint32_t>> heightWalk_;
 };
+
+// A comment to whoever looks past it for the next significant sibling: nothing.
+GumboNode Builder::folded_ = [] {
+  GumboNode n{};
+  n.type = GUMBO_NODE_COMMENT;
+  n.v.text.text = "";
+  return n;
+}();
 
 }  // namespace
 
